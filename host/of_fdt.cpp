@@ -1,0 +1,42 @@
+// of_get_property over libfdt: a node is a DTB in memory and a node offset.
+#include "host_env.h"
+
+#include "../include/kernel/kernel_env.h"
+
+extern "C" {
+#include <libfdt.h>
+}
+
+namespace {
+thread_local host_property_observer observer;
+thread_local void *observer_ctx;
+} // namespace
+
+void host_set_property_observer(host_property_observer obs, void *ctx,
+				host_property_observer *old_obs, void **old_ctx)
+{
+	if (old_obs)
+		*old_obs = observer;
+	if (old_ctx)
+		*old_ctx = observer_ctx;
+	observer = obs;
+	observer_ctx = ctx;
+}
+
+extern "C" const void *of_get_property(const struct device_node *node, const char *name, int *lenp)
+{
+	const void *value = nullptr;
+	int len = 0;
+
+	if (node && node->blob && name) {
+		value = fdt_getprop(node->blob, node->offset, name, &len);
+		if (!value)
+			len = 0;
+	}
+	if (observer)
+		observer(observer_ctx, node, name, value, len);
+	// Like the kernel, *lenp is only written for a property that exists.
+	if (value && lenp)
+		*lenp = len;
+	return value;
+}

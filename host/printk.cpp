@@ -1,0 +1,58 @@
+// _printk for userspace: splits off the kernel level header, formats the line
+// with the C library (the module only uses conversions both agree on) and hands
+// it to the calling thread's sink.
+#include "host_env.h"
+
+#include "../include/kernel/kernel_env.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+thread_local host_printk_sink sink;
+thread_local void *sink_ctx;
+} // namespace
+
+void host_set_printk_sink(host_printk_sink s, void *ctx, host_printk_sink *old_sink, void **old_ctx)
+{
+	if (old_sink)
+		*old_sink = sink;
+	if (old_ctx)
+		*old_ctx = sink_ctx;
+	sink = s;
+	sink_ctx = ctx;
+}
+
+std::string host_log_line(int level, const std::string &text)
+{
+	if (level < 0)
+		return text;
+	return "<" + std::to_string(level) + ">" + text;
+}
+
+extern "C" int _printk(const char *fmt, ...)
+{
+	if (!sink)
+		return 0;
+
+	int level = -1;
+	if (fmt[0] == KERN_SOH[0] && fmt[1] >= '0' && fmt[1] <= '7') {
+		level = fmt[1] - '0';
+		fmt += 2;
+	}
+
+	va_list ap, ap2;
+	va_start(ap, fmt);
+	va_copy(ap2, ap);
+	int n = vsnprintf(nullptr, 0, fmt, ap);
+	va_end(ap);
+	std::string text(n > 0 ? (size_t)n : 0, '\0');
+	if (n > 0)
+		vsnprintf(text.data(), text.size() + 1, fmt, ap2);
+	va_end(ap2);
+
+	if (!text.empty() && text.back() == '\n')
+		text.pop_back();
+	sink(sink_ctx, level, text);
+	return n;
+}

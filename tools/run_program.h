@@ -1,0 +1,17 @@
+// Runs a program without a shell, feeding stdin and collecting its output.
+#ifndef RUN_PROGRAM_H
+#define RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct program_result {
+	int status = -1; // exit status, or 128 + signal
+	std::string out;
+	std::string err;
+};
+
+// argv[0] is looked up on PATH. Throws tool_error when it cannot be started.
+program_result run_program(const std::vector<std::string> &argv, const std::string &input);
+
+#endif
