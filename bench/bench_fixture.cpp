@@ -1,0 +1,193 @@
+// The benchmark's trees and measured bodies (see bench_fixture.h).
+#include "bench_fixture.h"
+
+#include "../qv7042_adsp/qv7042_adsp.h"
+#include "../qv7042_adsp/qv7042_log.h"
+#include "../tools/dt_input.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+
+extern "C" {
+#include <libfdt.h>
+}
+
+namespace {
+void check_fdt(int rc, const char *what)
+{
+	if (rc < 0)
+		throw std::runtime_error(std::string("big tree: ") + what + ": " + fdt_strerror(rc));
+}
+
+// A node that looks like an ordinary device: compatible, reg, status and a
+// block of data, about 290 bytes of structure each.
+void add_filler(void *fdt, int i)
+{
+	char name[32];
+	unsigned char data[192];
+
+	snprintf(name, sizeof(name), "filler@%x", 0x100000 + i * 0x100);
+	for (size_t b = 0; b < sizeof(data); b++)
+		data[b] = (unsigned char)(i + b);
+	check_fdt(fdt_begin_node(fdt, name), "begin filler");
+	check_fdt(fdt_property_string(fdt, "compatible", "example,filler"), "compatible");
+	fdt32_t reg[2] = { cpu_to_fdt32(0x100000 + i * 0x100), cpu_to_fdt32(0x100) };
+	check_fdt(fdt_property(fdt, "reg", reg, sizeof(reg)), "reg");
+	check_fdt(fdt_property_string(fdt, "status", "okay"), "status");
+	check_fdt(fdt_property(fdt, "example,data", data, sizeof(data)), "data");
+	check_fdt(fdt_end_node(fdt), "end filler");
+}
+
+void count_line(void *ctx, int, const std::string &)
+{
+	++*static_cast<long *>(ctx);
+}
+
+void record_name(void *ctx, const device_node *, const char *name, const void *, int)
+{
+	static_cast<std::vector<std::string> *>(ctx)->push_back(name);
+}
+
+long lines_seen;
+host_alloc_stats alloc_base;
+host_printk_sink saved_sink;
+void *saved_ctx;
+unsigned int saved_mask;
+} // namespace
+
+bench_tree bench_load_board()
+{
+	bench_tree t;
+	dt_blob blob = dt_load(QV7042_SOURCE_DIR "/examples/board.dts");
+	t.node = dt_select_node(blob, "");
+	t.dtb = std::move(blob.data);
+	return t;
+}
+
+bench_tree bench_big_tree(const bench_tree &board, int filler_nodes)
+{
+	std::vector<char> buf((size_t)filler_nodes * 400 + 64 * 1024);
+	void *fdt = buf.data();
+	const void *small = board.dtb.data();
+
+	check_fdt(fdt_create(fdt, (int)buf.size()), "create");
+	check_fdt(fdt_finish_reservemap(fdt), "reservemap");
+	check_fdt(fdt_begin_node(fdt, ""), "root");
+	check_fdt(fdt_property_string(fdt, "compatible", "example,big-board"), "root compatible");
+	check_fdt(fdt_property_u32(fdt, "#address-cells", 1), "root cells");
+	check_fdt(fdt_property_u32(fdt, "#size-cells", 1), "root cells");
+	check_fdt(fdt_begin_node(fdt, "soc"), "soc");
+	check_fdt(fdt_property_string(fdt, "compatible", "simple-bus"), "soc compatible");
+
+	int i = 0;
+	for (; i < filler_nodes / 2; i++)
+		add_filler(fdt, i);
+
+	check_fdt(fdt_begin_node(fdt, "i2c@a90000"), "i2c");
+	check_fdt(fdt_property_string(fdt, "compatible", "example,i2c"), "i2c compatible");
+	check_fdt(fdt_begin_node(fdt, fdt_get_name(small, board.node, nullptr)), "chip node");
+	int prop;
+	fdt_for_each_property_offset(prop, small, board.node) {
+		const char *name;
+		int len;
+		const void *value = fdt_getprop_by_offset(small, prop, &name, &len);
+
+		check_fdt(value ? 0 : len, "read board property");
+		check_fdt(fdt_property(fdt, name, value, len), "copy board property");
+	}
+	check_fdt(fdt_end_node(fdt), "end chip node");
+	check_fdt(fdt_end_node(fdt), "end i2c");
+
+	for (; i < filler_nodes; i++)
+		add_filler(fdt, i);
+	check_fdt(fdt_end_node(fdt), "end soc");
+	check_fdt(fdt_end_node(fdt), "end root");
+	check_fdt(fdt_finish(fdt), "finish");
+	buf.resize(fdt_totalsize(fdt));
+	check_fdt(fdt_check_full(buf.data(), buf.size()), "check");
+
+	bench_tree t;
+	t.dtb = std::move(buf);
+	t.node = fdt_node_offset_by_compatible(t.dtb.data(), -1, qv7042_compatible);
+	check_fdt(t.node, "find chip node");
+	return t;
+}
+
+int bench_count_nodes(const bench_tree &tree)
+{
+	int n = 0;
+
+	for (int off = 0; off >= 0; off = fdt_next_node(tree.dtb.data(), off, nullptr))
+		n++;
+	return n;
+}
+
+std::string bench_node_path(const bench_tree &tree)
+{
+	char path[512];
+
+	check_fdt(fdt_get_path(tree.dtb.data(), tree.node, path, sizeof(path)), "node path");
+	return path;
+}
+
+std::vector<std::string> bench_record_lookups(const bench_tree &tree)
+{
+	std::vector<std::string> names;
+	device_node np = tree.np();
+	host_property_observer old_obs;
+	void *old_ctx;
+
+	bench_begin(LOG_ERR | LOG_WARNING | LOG_INFO);
+	host_set_property_observer(record_name, &names, &old_obs, &old_ctx);
+	int rc = bench_parse_once(&np);
+	host_set_property_observer(old_obs, old_ctx);
+	bench_end();
+	if (rc != 0)
+		throw std::runtime_error("recording parse returned " + std::to_string(rc));
+	return names;
+}
+
+void bench_begin(unsigned int log_mask)
+{
+	lines_seen = 0;
+	host_set_printk_sink(count_line, &lines_seen, &saved_sink, &saved_ctx);
+	saved_mask = __atomic_exchange_n(&qv7042_log_tag.level, log_mask, __ATOMIC_RELAXED);
+	alloc_base = host_alloc_get_stats();
+}
+
+bench_counts bench_counts_read()
+{
+	host_alloc_stats now = host_alloc_get_stats();
+	return bench_counts{ lines_seen, now.allocs - alloc_base.allocs, now.frees - alloc_base.frees };
+}
+
+void bench_end()
+{
+	__atomic_store_n(&qv7042_log_tag.level, saved_mask, __ATOMIC_RELAXED);
+	host_set_printk_sink(saved_sink, saved_ctx);
+}
+
+int bench_parse_once(device_node *np)
+{
+	qv7042_adsp_config *cfg = nullptr;
+	u32 size = 0;
+	int rc = qv7042_adsp_parse_dts(np, &cfg, &size);
+
+	if (rc == 0)
+		kfree(cfg);
+	return rc;
+}
+
+long bench_reads_once(const device_node *np, const std::vector<const char *> &names)
+{
+	long sum = 0;
+
+	for (const char *name : names) {
+		int len = 0;
+		const void *value = of_get_property(np, name, &len);
+
+		sum += (long)(uintptr_t)value + len;
+	}
+	return sum;
+}

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Runs the parse benchmark from a built tree and prints every ratio with its goal:
+# timings side by side (Google Benchmark), instruction counts (callgrind), the
+# per-parse counters, and the tool end to end against fdtget (hyperfine).
+# Usage: bench/run-bench.sh BUILD_DIR
+# Exits non-zero when a goal that does not depend on the machine's load is
+# missed (instruction ratios, lines formatted with the log off, allocations);
+# a missed timing goal is reported, since a busy machine can cause it.
+set -euo pipefail
+
+build=${1:?usage: bench/run-bench.sh BUILD_DIR}
+src=$(cd "$(dirname "$0")/.." && pwd)
+bench=$build/bench/qv7042-bench
+count=$build/bench/qv7042-bench-count
+tool=$build/qv7042-dts
+out=$build/bench-results
+reps=${BENCH_REPETITIONS:-15}
+min_time=${BENCH_MIN_TIME:-0.2}
+cg_iterations=${BENCH_CALLGRIND_ITERATIONS:-100}
+mkdir -p "$out"
+
+failed=0
+# verdict VALUE LIMIT KIND: "met" when VALUE <= LIMIT; KIND "hard" counts a miss.
+verdict() {
+	if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then
+		echo "met"
+	elif [ "$3" = hard ]; then
+		failed=1
+		echo "MISSED"
+	else
+		echo "MISSED (timing; the machine may be busy, see the instruction ratios)"
+	fi
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+row() { printf '  %-36s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$4"; }
+
+echo "== timings: Google Benchmark, CPU time, median of $reps interleaved repetitions =="
+"$bench" --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
+	--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+	--benchmark_out="$out/bench.json" --benchmark_out_format=json
+median() {
+	jq -r --arg n "$1" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
+		| .cpu_time' "$out/bench.json"
+}
+t_parse=$(median BM_parse)
+t_quiet=$(median BM_parse_quiet)
+t_reads=$(median BM_reads)
+t_big=$(median BM_parse_big_tree)
+echo
+ns() { awk -v t="$1" 'BEGIN { printf "%.0f", t }'; }
+echo "ratios from time (medians, ns: parse $(ns "$t_parse"), parse_quiet $(ns "$t_quiet")," \
+	"reads $(ns "$t_reads"), big tree $(ns "$t_big")):"
+r=$(ratio "$t_parse" "$t_reads"); row "BM_parse / BM_reads" "$r" 2 "$(verdict "$r" 2 soft)"
+r=$(ratio "$t_quiet" "$t_reads"); row "BM_parse_quiet / BM_reads" "$r" 1.3 "$(verdict "$r" 1.3 soft)"
+r=$(ratio "$t_big" "$t_quiet"); row "BM_parse_big_tree / BM_parse_quiet" "$r" 1.1 "$(verdict "$r" 1.1 soft)"
+
+echo
+echo "== instruction counts: valgrind --tool=callgrind, $cg_iterations iterations of each body =="
+declare -A ir
+for c in parse parse_quiet reads parse_big_tree; do
+	valgrind --tool=callgrind --toggle-collect=qv7042_bench_measured \
+		--callgrind-out-file="$out/callgrind.$c.out" "$count" "$c" "$cg_iterations" \
+		>"$out/count.$c.txt" 2>"$out/valgrind.$c.log"
+	total=$(awk '/^totals:/ { print $2 }' "$out/callgrind.$c.out")
+	ir[$c]=$(awk -v t="$total" -v n="$cg_iterations" 'BEGIN { printf "%.0f", t / n }')
+	callgrind_annotate --threshold=100 "$out/callgrind.$c.out" >"$out/callgrind.$c.txt" 2>/dev/null
+	printf '  %-16s %10s instructions per iteration\n' "$c" "${ir[$c]}"
+done
+echo "ratios from instructions:"
+r=$(ratio "${ir[parse]}" "${ir[reads]}"); row "BM_parse / BM_reads" "$r" 2 "$(verdict "$r" 2 hard)"
+r=$(ratio "${ir[parse_quiet]}" "${ir[reads]}"); row "BM_parse_quiet / BM_reads" "$r" 1.3 "$(verdict "$r" 1.3 hard)"
+r=$(ratio "${ir[parse_big_tree]}" "${ir[parse_quiet]}"); row "BM_parse_big_tree / BM_parse_quiet" "$r" 1.1 "$(verdict "$r" 1.1 hard)"
+echo "own cost above the look-ups: $((ir[parse_quiet] - ir[reads])) instructions per parse with the log off," \
+	"$((ir[parse] - ir[reads])) with it on"
+
+echo
+echo "== per parse =="
+field() { sed -n "s/.* $2=\\([^ ]*\\).*/\\1/p" "$out/count.$1.txt"; }
+lines_quiet=$(field parse_quiet lines_per_iteration)
+lines_on=$(field parse lines_per_iteration)
+# The formatting functions in each profile: with the log off there must be none.
+formatting() { grep -cE '_printk|vsnprintf|vfprintf' "$out/callgrind.$1.txt" || true; }
+fmt_quiet=$(formatting parse_quiet)
+fmt_on=$(formatting parse)
+echo "  lines reaching the sink: $lines_on with mask 7, $lines_quiet with mask 0"
+echo "  functions of _printk/vsnprintf/vfprintf in the profile: $fmt_on with mask 7, $fmt_quiet with mask 0"
+if [ "$lines_quiet" = 0 ] && [ "$fmt_quiet" = 0 ]; then
+	echo "  not one line formatted with mask 0: met"
+else
+	failed=1
+	echo "  not one line formatted with mask 0: MISSED"
+fi
+for c in parse parse_quiet parse_big_tree; do
+	a=$(field "$c" allocs_per_iteration)
+	if [ "$a" = 2 ]; then v=met; else v=MISSED; failed=1; fi
+	echo "  allocations per parse ($c): $a, goal exactly 2: $v"
+done
+echo "  big tree: $(field parse_big_tree dtb_bytes) bytes;" \
+	"$(field parse lookups) look-ups per parse"
+
+echo
+echo "== the tool end to end: hyperfine =="
+dtc -q -I dts -O dtb -o "$out/board.dtb" "$src/examples/board.dts"
+mapfile -t names < <("$count" names)
+node=${names[0]}
+fdtget_cmd="fdtget $out/board.dtb"
+for name in "${names[@]:1}"; do
+	fdtget_cmd+=" $node $name"
+done
+tool_cmd="$tool parse $out/board.dtb -o $out/block.bin"
+# Both must work before their times mean anything.
+$tool_cmd 2>/dev/null
+$fdtget_cmd >/dev/null
+hyperfine -N --style basic --warmup 20 --min-runs 200 --export-json "$out/hyperfine.json" \
+	-n qv7042-dts "$tool_cmd" -n fdtget "$fdtget_cmd"
+h_tool=$(jq -r '.results[] | select(.command == "qv7042-dts") | .mean' "$out/hyperfine.json")
+h_fdtget=$(jq -r '.results[] | select(.command == "fdtget") | .mean' "$out/hyperfine.json")
+echo "qv7042-dts parse board.dtb -o block.bin / fdtget of the same $((${#names[@]} - 1)) properties:" \
+	"$(ratio "$h_tool" "$h_fdtget") (means $(awk -v t="$h_tool" 'BEGIN { printf "%.3f", t * 1000 }') ms" \
+	"and $(awk -v t="$h_fdtget" 'BEGIN { printf "%.3f", t * 1000 }') ms); no goal"
+
+echo
+echo "results and profiles in $out"
+exit $failed

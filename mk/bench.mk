@@ -1,0 +1,15 @@
+# make bench: what a parse costs against the bare property look-ups it makes,
+# in a Release build of its own. Not part of make test; the benchmark's smoke
+# run is a ctest test, so make test still builds and runs it once.
+HOST_PACKAGES += libbenchmark-dev valgrind hyperfine device-tree-compiler jq
+
+BENCH_BUILD ?= build-bench
+# GCC 12 reports a false -Wrestrict inside libstdc++'s string concatenation at
+# -O3 (GCC bug 105329); the code is unchanged, only that warning is silenced.
+BENCH_CMAKE_FLAGS ?= -DCMAKE_CXX_FLAGS=-Wno-restrict
+
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(BENCH_CMAKE_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target qv7042-bench qv7042-bench-count qv7042-dts
+	bench/run-bench.sh $(BENCH_BUILD)
