@@ -71,8 +71,7 @@ extern "C" int tarvel_read_u8_array(const char *tag, const struct device_node *n
 	(void)tag;
 	if (!p)
 		return -EINVAL;
-	if (len == 0)
-		return -ENODATA;
+	// An empty property has a value of length 0 in the kernel too: too short.
 	if ((u32)len < n)
 		return -EOVERFLOW;
 	for (u32 i = 0; i < n; i++)
