@@ -41,14 +41,21 @@ extern "C" int _printk(const char *fmt, ...)
 		fmt += 2;
 	}
 
+	// One pass into a stack buffer holds every line the module writes; only a
+	// longer line is formatted a second time, at its exact size.
+	char buf[512];
 	va_list ap, ap2;
 	va_start(ap, fmt);
 	va_copy(ap2, ap);
-	int n = vsnprintf(nullptr, 0, fmt, ap);
+	int n = vsnprintf(buf, sizeof(buf), fmt, ap);
 	va_end(ap);
-	std::string text(n > 0 ? (size_t)n : 0, '\0');
-	if (n > 0)
+	std::string text;
+	if (n > 0 && (size_t)n < sizeof(buf)) {
+		text.assign(buf, (size_t)n);
+	} else if (n > 0) {
+		text.assign((size_t)n, '\0');
 		vsnprintf(text.data(), text.size() + 1, fmt, ap2);
+	}
 	va_end(ap2);
 
 	if (!text.empty() && text.back() == '\n')
