@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0
+/* The shared wireless-charging parsers as a loadable module (compiled from
+ * adsp_wlc/adsp_wlc.cpp); they read through tarvel, so it loads first. */
+#include <linux/module.h>
+
+#include "include/dts/adsp_wlc.h"
+
+EXPORT_SYMBOL(adsp_wlc_parse_rx_temp_para);
+EXPORT_SYMBOL(adsp_wlc_parse_rx_time_para);
+EXPORT_SYMBOL(adsp_wlc_parse_rx_mode_cfg_para);
+
+MODULE_LICENSE("GPL v2");
+MODULE_DESCRIPTION("shared wireless-charging device-tree parsers");
