@@ -1,6 +1,10 @@
 // qv7042-dts: builds, on the host, the block the kernel module would hand to
-// the ADSP for a device tree, and shows it.
+// the ADSP for a device tree, and shows it, checks the node, decodes a block
+// captured from a device and compares two blocks.
 #include "block_output.h"
+#include "check.h"
+#include "decode.h"
+#include "diff.h"
 #include "dt_input.h"
 #include "parse_run.h"
 #include "tool_error.h"
@@ -8,17 +12,34 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <map>
+#include <sstream>
 
 namespace {
-struct parse_options {
-	std::string input;
+struct options {
+	std::string input, input_b;
 	std::string node;
 	std::string output;
 	std::vector<std::string> include_dirs;
 	unsigned int log_mask = 7;
+	std::string format;
 };
 
-int run_parse(const parse_options &o)
+// Output goes to a string first, so a failure leaves no partial output.
+void emit(const std::string &text)
+{
+	std::cout << text;
+	std::cout.flush();
+	if (!std::cout)
+		throw tool_error("stdout", "write failed");
+}
+
+std::string json_text(const ordered_json &j)
+{
+	return j.dump(2) + "\n";
+}
+
+int run_parse(const options &o)
 {
 	dt_blob blob = dt_load(o.input, o.include_dirs);
 	int node = dt_select_node(blob, o.node);
@@ -28,44 +49,168 @@ int run_parse(const parse_options &o)
 		std::cerr << line << '\n';
 	if (r.rc != 0)
 		throw tool_error(o.input, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
-	if (!o.output.empty())
-		write_file_atomic(o.output, r.block);
+	if (o.format == "bin" || !o.output.empty()) {
+		if (o.format == "json")
+			throw tool_error("command line", "-o writes the raw block; it takes no --format json");
+		if (!o.output.empty()) {
+			write_file_atomic(o.output, r.block);
+			return 0;
+		}
+		emit(std::string(r.block.begin(), r.block.end()));
+		return 0;
+	}
+	std::ostringstream out;
+	if (o.format == "json")
+		out << json_text(decode_json(r.block));
 	else
-		write_hex_dump(std::cout, r.block);
-	std::cout.flush();
-	if (!std::cout)
-		throw tool_error("stdout", "write failed");
+		write_hex_dump(out, r.block);
+	emit(out.str());
 	return 0;
 }
 
-void add_parse(CLI::App &app, parse_options &o)
+int run_decode(const options &o)
 {
-	CLI::App *parse = app.add_subcommand("parse", "Parse the chip's node and show the block");
-	parse->footer("Examples:\n"
-		      "  qv7042-dts parse board.dts                 hex dump on stdout, log on stderr\n"
-		      "  qv7042-dts parse board.dtb -o block.bin    the 1104 raw bytes\n"
-		      "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n");
-	parse->add_option("INPUT", o.input, "a .dts source or a .dtb blob")->required();
-	parse->add_option("--node", o.node, "path of the node (default: the one with compatible "
-					    "\"qv7042,adsp\")");
-	parse->add_option("-o,--output", o.output, "write the raw block to FILE instead of a hex dump");
-	parse->add_option("-I,--include", o.include_dirs, "include directory for cpp and dtc");
-	parse->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
+	std::vector<unsigned char> block = load_block_file(o.input);
+	std::ostringstream out;
+	if (o.format == "json")
+		out << json_text(decode_json(block));
+	else
+		write_decode_text(out, block);
+	emit(out.str());
+	return 0;
+}
+
+int run_check(const options &o)
+{
+	dt_blob blob = dt_load(o.input, o.include_dirs);
+	int node = dt_select_node(blob, o.node);
+	check_report r = check_node(blob, node);
+	std::ostringstream out;
+	if (o.format == "json")
+		out << json_text(check_json(r));
+	else
+		write_check_text(out, r);
+	emit(out.str());
+	return r.findings.empty() ? 0 : 1;
+}
+
+int run_diff(const options &o)
+{
+	block_input_options in{ o.node, o.include_dirs };
+	std::vector<unsigned char> a = load_block_or_tree(o.input, in);
+	std::vector<unsigned char> b = load_block_or_tree(o.input_b, in);
+	std::vector<const block_leaf *> d = diff_blocks(a, b);
+	std::ostringstream out;
+	if (o.format == "json") {
+		ordered_json j;
+		j["a"] = o.input;
+		j["b"] = o.input_b;
+		j["differences"] = diff_json(d, a, b);
+		out << json_text(j);
+	} else if (!d.empty()) {
+		out << "--- " << o.input << "\n+++ " << o.input_b << '\n';
+		write_diff_text(out, d, a, b);
+	}
+	emit(out.str());
+	return d.empty() ? 0 : 1;
+}
+
+void add_tree_options(CLI::App *cmd, options &o)
+{
+	cmd->add_option("--node", o.node, "path of the node (default: the one with compatible "
+					  "\"qv7042,adsp\")");
+	cmd->add_option("-I,--include", o.include_dirs, "include directory for cpp and dtc");
+}
+
+CLI::App *add_parse(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("parse", "Parse the chip's node and show the block");
+	cmd->footer("Examples:\n"
+		    "  qv7042-dts parse board.dts                  hex dump on stdout, log on stderr\n"
+		    "  qv7042-dts parse board.dts --format json    every field by name\n"
+		    "  qv7042-dts parse board.dtb -o block.bin     the 1104 raw bytes to a file\n"
+		    "  qv7042-dts parse board.dts --format bin > block.bin\n"
+		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n");
+	cmd->add_option("INPUT", o.input, "a .dts source or a .dtb blob")->required();
+	add_tree_options(cmd, o);
+	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
+	cmd->add_option("--format", o.format, "hex (default), json, or bin (raw bytes)")
+		->check(CLI::IsMember({ "hex", "json", "bin" }));
+	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
 		->check(CLI::Range(0u, 0xffffffffu));
+	return cmd;
+}
+
+CLI::App *add_decode(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("decode", "Show a 1104-byte block field by field");
+	cmd->footer("Examples:\n"
+		    "  qv7042-dts decode block.bin                 aligned text, grouped like the block\n"
+		    "  qv7042-dts decode block.bin --format json   the same as JSON (see docs/tool.md)\n");
+	cmd->add_option("BLOCK", o.input, "a block file of exactly 1104 bytes")->required();
+	cmd->add_option("--format", o.format, "text (default) or json")
+		->check(CLI::IsMember({ "text", "json" }));
+	return cmd;
+}
+
+CLI::App *add_check(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand(
+		"check", "Report what the parse silently does with the node that was likely not meant");
+	cmd->footer("Exit status: 0 no findings, 1 findings, 2 the input could not be read.\n"
+		    "Examples:\n"
+		    "  qv7042-dts check board.dts\n"
+		    "  qv7042-dts check board.dtb --node /soc/i2c@a90000/wireless-charger@3b\n"
+		    "  qv7042-dts check board.dts --format json | jq '.findings[].property'\n");
+	cmd->add_option("INPUT", o.input, "a .dts source or a .dtb blob")->required();
+	add_tree_options(cmd, o);
+	cmd->add_option("--format", o.format, "text (default) or json")
+		->check(CLI::IsMember({ "text", "json" }));
+	return cmd;
+}
+
+CLI::App *add_diff(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("diff", "Show the block fields in which A and B differ");
+	cmd->footer("A and B are each a block file (1104 bytes) or a device tree (.dts, .dtb),\n"
+		    "which is parsed first. Exit status: 0 equal, 1 different, 2 an input could\n"
+		    "not be read.\n"
+		    "Examples:\n"
+		    "  qv7042-dts diff old.dts new.dts\n"
+		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
+		    "  qv7042-dts diff a.bin b.bin --format json\n");
+	cmd->add_option("A", o.input, "first block file or device tree")->required();
+	cmd->add_option("B", o.input_b, "second block file or device tree")->required();
+	add_tree_options(cmd, o);
+	cmd->add_option("--format", o.format, "text (default) or json")
+		->check(CLI::IsMember({ "text", "json" }));
+	return cmd;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
 	CLI::App app{ "qv7042-dts: the QV7042 ADSP parameter block of a device tree", "qv7042-dts" };
+	app.footer("Examples:\n"
+		   "  qv7042-dts parse examples/board.dts\n"
+		   "  qv7042-dts check examples/board.dts\n"
+		   "  qv7042-dts decode block.bin\n"
+		   "  qv7042-dts diff old.dts new.dts\n"
+		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n");
 	app.require_subcommand(1);
-	parse_options parse;
-	add_parse(app, parse);
+	options o;
+	std::map<CLI::App *, int (*)(const options &)> runs = {
+		{ add_parse(app, o), run_parse },
+		{ add_decode(app, o), run_decode },
+		{ add_check(app, o), run_check },
+		{ add_diff(app, o), run_diff },
+	};
 
 	try {
 		app.parse(argc, argv);
-		if (app.got_subcommand("parse"))
-			return run_parse(parse);
+		for (const auto &[cmd, run] : runs)
+			if (cmd->parsed())
+				return run(o);
 	} catch (const CLI::CallForHelp &e) {
 		return app.exit(e);
 	} catch (const CLI::CallForAllHelp &e) {

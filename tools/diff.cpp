@@ -1,0 +1,69 @@
+// Field-level comparison of two blocks over the leaves of the field table.
+#include "diff.h"
+#include "dt_input.h"
+#include "parse_run.h"
+#include "tool_error.h"
+
+#include "../qv7042_adsp/qv7042_adsp.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o)
+{
+	std::vector<char> bytes = read_file(path);
+	bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
+					  path.compare(path.size() - 5, 5, ".dtsi") == 0);
+	if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
+		return std::vector<unsigned char>(bytes.begin(), bytes.end());
+
+	dt_blob blob = dt_load(path, o.include_dirs);
+	int node = dt_select_node(blob, o.node);
+	parse_result r = parse_node(blob, node, 0);
+	if (r.rc != 0)
+		throw tool_error(path, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
+	return r.block;
+}
+
+std::vector<const block_leaf *> diff_blocks(const std::vector<unsigned char> &a,
+					    const std::vector<unsigned char> &b)
+{
+	check_block_size("first block", a.size());
+	check_block_size("second block", b.size());
+	std::vector<const block_leaf *> d;
+	for (const block_leaf &l : block_leaves())
+		if (memcmp(a.data() + l.offset, b.data() + l.offset, l.size) != 0)
+			d.push_back(&l);
+	return d;
+}
+
+void write_diff_text(std::ostream &out, const std::vector<const block_leaf *> &d,
+		     const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+	char head[96];
+	for (const block_leaf *l : d) {
+		std::string name = l->path + (l->label.empty() ? "" : " (" + l->label + ")");
+		snprintf(head, sizeof(head), "%6u  %s", l->offset, name.c_str());
+		out << head << '\n'
+		    << "        - " << leaf_text(*l, a.data()) << '\n'
+		    << "        + " << leaf_text(*l, b.data()) << '\n';
+	}
+}
+
+ordered_json diff_json(const std::vector<const block_leaf *> &d, const std::vector<unsigned char> &a,
+		       const std::vector<unsigned char> &b)
+{
+	ordered_json out = ordered_json::array();
+	for (const block_leaf *l : d) {
+		ordered_json j;
+		j["field"] = l->path;
+		j["offset"] = l->offset;
+		j["size"] = l->size;
+		if (!l->label.empty())
+			j["label"] = l->label;
+		j["a"] = leaf_text(*l, a.data());
+		j["b"] = leaf_text(*l, b.data());
+		out.push_back(j);
+	}
+	return out;
+}

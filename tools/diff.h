@@ -1,0 +1,32 @@
+// Comparing two blocks field by field; either side may be a block file or a
+// device tree, which is parsed first.
+#ifndef DIFF_H
+#define DIFF_H
+
+#include "block_fields.h"
+#include "decode.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct block_input_options {
+	std::string node;                      // --node, for device trees
+	std::vector<std::string> include_dirs; // -I, for device trees
+};
+
+// A 1104-byte file that is not a flattened tree is a block; anything else is
+// read as a device tree and parsed. Throws tool_error.
+std::vector<unsigned char> load_block_or_tree(const std::string &path,
+					      const block_input_options &o);
+
+// The leaves whose bytes differ, in block order.
+std::vector<const block_leaf *> diff_blocks(const std::vector<unsigned char> &a,
+					    const std::vector<unsigned char> &b);
+
+void write_diff_text(std::ostream &out, const std::vector<const block_leaf *> &d,
+		     const std::vector<unsigned char> &a, const std::vector<unsigned char> &b);
+ordered_json diff_json(const std::vector<const block_leaf *> &d, const std::vector<unsigned char> &a,
+		       const std::vector<unsigned char> &b);
+
+#endif
