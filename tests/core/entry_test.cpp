@@ -1,0 +1,190 @@
+// The entry point's contract: argument checks, the two allocations and their
+// failures, hand-over, and independent calls.
+#include "support.h"
+
+#include "host/host_env.h"
+#include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_adsp/qv7042_log.h"
+
+#include <cstring>
+
+namespace {
+void collect(void *ctx, int level, const std::string &text)
+{
+	static_cast<std::vector<std::string> *>(ctx)->push_back(host_log_line(level, text));
+}
+
+// One direct call with the log recorded and the allocator counted.
+struct direct_call {
+	int rc;
+	std::vector<std::string> log;
+	host_alloc_stats alloc;
+};
+
+direct_call call(device_node *np, qv7042_adsp_config **para, u32 *size, unsigned int mask = 7,
+		 long fail_at = 0)
+{
+	direct_call c{};
+	host_alloc_reset();
+	host_alloc_fail_at(fail_at);
+	unsigned int old = __atomic_exchange_n(&qv7042_log_tag.level, mask, __ATOMIC_RELAXED);
+	host_set_printk_sink(collect, &c.log);
+	c.rc = qv7042_adsp_parse_dts(np, para, size);
+	host_set_printk_sink(nullptr, nullptr);
+	__atomic_store_n(&qv7042_log_tag.level, old, __ATOMIC_RELAXED);
+	c.alloc = host_alloc_get_stats();
+	host_alloc_reset();
+	return c;
+}
+
+const std::string entry_line = "<3>[E/wireless_qv7042_dts] qv7042_adsp_parse_dts in";
+const std::string null_line = "<3>[E/wireless_qv7042_dts] np or para is null";
+
+struct null_case {
+	const char *name;
+	bool np, para, size; // which arguments are given
+};
+
+std::ostream &operator<<(std::ostream &o, const null_case &c)
+{
+	return o << c.name;
+}
+
+const null_case null_cases[] = {
+	{ "NullNp", false, true, true },
+	{ "NullPara", true, false, true },
+	{ "NullSize", true, true, false },
+	{ "AllNull", false, false, false },
+};
+
+class NullArgument : public ::testing::TestWithParam<null_case> {};
+
+TEST_P(NullArgument, GivesMinus22TwoLinesAndTouchesNothing)
+{
+	const null_case &c = GetParam();
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
+	qv7042_adsp_config *cfg = sentinel;
+	u32 size = 0xdeadbeef;
+
+	for (unsigned int mask : { 7u, 1u, 4u, 0u }) {
+		direct_call r = call(c.np ? &node : nullptr, c.para ? &cfg : nullptr,
+				     c.size ? &size : nullptr, mask);
+		EXPECT_EQ(r.rc, -22) << "mask " << mask;
+		EXPECT_EQ(r.alloc.attempts, 0) << "allocations attempted with mask " << mask;
+		EXPECT_EQ(cfg, sentinel) << "para written";
+		EXPECT_EQ(size, 0xdeadbeefu) << "size written";
+		std::vector<std::string> expected;
+		if (mask & 1)
+			expected = { entry_line, null_line };
+		EXPECT_EQ(r.log, expected) << "mask " << mask << ":\n" << join_lines(r.log);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NullArgument, ::testing::ValuesIn(null_cases),
+			 [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NullArgument, NodeIsNotReadWhenParaIsNull)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	std::vector<std::string> asked;
+	host_set_property_observer(
+		[](void *ctx, const device_node *, const char *name, const void *, int) {
+			static_cast<std::vector<std::string> *>(ctx)->push_back(name);
+		},
+		&asked);
+	u32 size = 0;
+	direct_call r = call(&node, nullptr, &size);
+	host_set_property_observer(nullptr, nullptr);
+	EXPECT_EQ(r.rc, -22);
+	EXPECT_TRUE(asked.empty()) << join_lines(asked);
+}
+
+TEST(Allocation, FirstFailingGivesMinus12AndOnlyTheEntryLine)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
+	qv7042_adsp_config *cfg = sentinel;
+	u32 size = 0xdeadbeef;
+	direct_call r = call(&node, &cfg, &size, 7, 1);
+	EXPECT_EQ(r.rc, -12);
+	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
+	EXPECT_EQ(r.alloc.attempts, 1);
+	EXPECT_EQ(r.alloc.allocs, 0);
+	EXPECT_EQ(r.alloc.frees, 0);
+	EXPECT_EQ(cfg, sentinel) << "para written";
+	EXPECT_EQ(size, 0xdeadbeefu) << "size written";
+}
+
+TEST(Allocation, SecondFailingReleasesTheFirstAndGivesMinus12)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
+	qv7042_adsp_config *cfg = sentinel;
+	u32 size = 0xdeadbeef;
+	direct_call r = call(&node, &cfg, &size, 7, 2);
+	EXPECT_EQ(r.rc, -12);
+	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
+	EXPECT_EQ(r.alloc.attempts, 2);
+	EXPECT_EQ(r.alloc.allocs, 1);
+	EXPECT_EQ(r.alloc.frees, 1) << "working record not released";
+	EXPECT_EQ(cfg, sentinel) << "para written";
+	EXPECT_EQ(size, 0xdeadbeefu) << "size written";
+}
+
+TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	qv7042_adsp_config *cfg = nullptr;
+	u32 size = 0;
+	direct_call r = call(&node, &cfg, &size);
+	ASSERT_EQ(r.rc, 0);
+	EXPECT_EQ(r.alloc.attempts, 2);
+	EXPECT_EQ(r.alloc.allocs, 2);
+	EXPECT_EQ(r.alloc.frees, 1);
+	EXPECT_EQ(size, 1104u);
+	ASSERT_NE(cfg, nullptr);
+	kfree(cfg);
+}
+
+TEST(Allocation, NoParseLeaksWhateverTheNode)
+{
+	// The allocator counts: every parse_node call (which frees the block it
+	// gets) must end with as many frees as allocations.
+	for (const char *props : { "", "fod_para_group = \"8865\";", "fod_para_group = \"8866\", \"x\";" }) {
+		chip_parse p = parse_chip(props);
+		ASSERT_EQ(p.r.rc, 0);
+		EXPECT_EQ(p.r.allocs, 2) << props;
+		EXPECT_EQ(p.r.frees, 2) << props;
+	}
+}
+
+TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
+{
+	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	qv7042_adsp_config *a = nullptr, *b = nullptr;
+	u32 size_a = 0, size_b = 0;
+	ASSERT_EQ(call(&node, &a, &size_a).rc, 0);
+	ASSERT_EQ(call(&node, &b, &size_b).rc, 0);
+	ASSERT_NE(a, nullptr);
+	ASSERT_NE(b, nullptr);
+	EXPECT_NE(a, b);
+	EXPECT_EQ(size_a, 1104u);
+	EXPECT_EQ(size_b, 1104u);
+	bytes ba(reinterpret_cast<unsigned char *>(a), reinterpret_cast<unsigned char *>(a) + 1104);
+	bytes bb(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + 1104);
+	EXPECT_TRUE(blocks_equal(ba, bb));
+	// Writing one block leaves the other alone.
+	memset(a, 0xaa, 1104);
+	bytes after(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + 1104);
+	EXPECT_TRUE(blocks_equal(bb, after));
+	kfree(a);
+	kfree(b);
+}
+} // namespace
