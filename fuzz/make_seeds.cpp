@@ -1,0 +1,108 @@
+// Seed corpora from the test fixtures: each .dts that compiles becomes a .dtb seed
+// for the input target, and each of its nodes that holds a property the parse
+// reads becomes a seed for the structure-aware target. Fixtures that do not
+// compile (the deliberately broken ones) are skipped.
+//
+// make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR FIXTURE...
+#include "prop_script.h"
+
+#include "../tools/dt_input.h"
+#include "../tools/tool_error.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+extern "C" {
+#include <libfdt.h>
+}
+
+namespace {
+bool write_file(const std::string &path, const void *data, size_t size)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(static_cast<const char *>(data), (std::streamsize)size);
+	return bool(out);
+}
+
+std::string seed_name(const std::string &root, std::string path)
+{
+	if (path.compare(0, root.size(), root) == 0)
+		path.erase(0, root.size());
+	while (!path.empty() && path[0] == '/')
+		path.erase(0, 1);
+	for (char &c : path)
+		if (c == '/')
+			c = '_';
+	return path;
+}
+
+bool is_read_by_parse(const char *name)
+{
+	for (size_t i = 0; i < fuzz_known_name_count; i++)
+		if (strcmp(name, fuzz_known_names[i]) == 0)
+			return true;
+	return false;
+}
+
+std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
+{
+	std::vector<fuzz_prop> props;
+	int prop;
+	fdt_for_each_property_offset(prop, fdt, node)
+	{
+		const char *name;
+		int len;
+		const char *value = static_cast<const char *>(fdt_getprop_by_offset(fdt, prop, &name, &len));
+		if (!value || !name)
+			continue;
+		*relevant = *relevant || is_read_by_parse(name);
+		props.push_back({ name, std::string(value, (size_t)len) });
+	}
+	return props;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 4) {
+		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR FIXTURE...\n");
+		return 2;
+	}
+	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3];
+	int dtbs = 0, nodes = 0, skipped = 0;
+
+	for (int i = 4; i < argc; i++) {
+		std::string name = seed_name(root, argv[i]);
+		dt_blob blob;
+		try {
+			blob = dt_load(argv[i]);
+		} catch (const tool_error &) {
+			skipped++;
+			continue;
+		}
+		const void *fdt = blob.data.data();
+		if (!write_file(dtb_dir + "/" + name + ".dtb", fdt, blob.data.size())) {
+			fprintf(stderr, "make_seeds: cannot write into %s\n", dtb_dir.c_str());
+			return 1;
+		}
+		dtbs++;
+		for (int node = fdt_next_node(fdt, -1, nullptr); node >= 0;
+		     node = fdt_next_node(fdt, node, nullptr)) {
+			bool relevant = false;
+			std::vector<fuzz_prop> props = node_props(fdt, node, &relevant);
+			if (!relevant)
+				continue;
+			std::string seed = encode_props(props);
+			std::string path = props_dir + "/" + name + "@" + std::to_string(node);
+			if (!write_file(path, seed.data(), seed.size())) {
+				fprintf(stderr, "make_seeds: cannot write into %s\n", props_dir.c_str());
+				return 1;
+			}
+			nodes++;
+		}
+	}
+	printf("make_seeds: %d trees, %d nodes (%d fixtures do not compile)\n", dtbs, nodes, skipped);
+	return 0;
+}
