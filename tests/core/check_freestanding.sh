@@ -61,9 +61,10 @@ fi
 report=$(check "$archive" || true)
 printf '%s\n' "$report"
 status=0
+# Sections may carry a priority suffix (.init_array.00099), so names match as prefixes.
 for what in "forbidden section: .init_array" "forbidden section: .eh_frame" \
 	"forbidden section: .gcc_except_table" "undefined symbol outside the seam: puts"; do
-	if ! printf '%s\n' "$report" | grep -qxF -- "$what"; then
+	if ! printf '%s\n' "$report" | grep -qF -- "$what"; then
 		echo "not reported: $what"
 		status=1
 	fi
