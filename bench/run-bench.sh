@@ -113,10 +113,11 @@ $tool_cmd 2>/dev/null
 $fdtget_cmd >/dev/null
 hyperfine -N --style basic --warmup 20 --min-runs 200 --export-json "$out/hyperfine.json" \
 	-n qv7042-dts "$tool_cmd" -n fdtget "$fdtget_cmd"
-h_tool=$(jq -r '.results[] | select(.command == "qv7042-dts") | .mean' "$out/hyperfine.json")
-h_fdtget=$(jq -r '.results[] | select(.command == "fdtget") | .mean' "$out/hyperfine.json")
+# Medians: a shared machine gives a few runs many times the usual time.
+h_tool=$(jq -r '.results[] | select(.command == "qv7042-dts") | .median' "$out/hyperfine.json")
+h_fdtget=$(jq -r '.results[] | select(.command == "fdtget") | .median' "$out/hyperfine.json")
 echo "qv7042-dts parse board.dtb -o block.bin / fdtget of the same $((${#names[@]} - 1)) properties:" \
-	"$(ratio "$h_tool" "$h_fdtget") (means $(awk -v t="$h_tool" 'BEGIN { printf "%.3f", t * 1000 }') ms" \
+	"$(ratio "$h_tool" "$h_fdtget") (medians $(awk -v t="$h_tool" 'BEGIN { printf "%.3f", t * 1000 }') ms" \
 	"and $(awk -v t="$h_fdtget" 'BEGIN { printf "%.3f", t * 1000 }') ms); no goal"
 
 echo
