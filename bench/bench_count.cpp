@@ -31,6 +31,7 @@ const case_name cases[] = {
 	{ "reads", CASE_READS, 0 },
 	{ "parse_big_tree", CASE_PARSE_BIG_TREE, 0 },
 };
+
 int print_names()
 {
 	bench_tree board = bench_load_board();
