@@ -243,8 +243,8 @@ std::string why_unread(const parse_event &e)
 		return "is missing";
 	if (e.value.empty())
 		return "is empty";
-	return "has " + std::to_string(e.value.size()) + " bytes where " + std::to_string(e.arg) +
-	       " are read";
+	return "has " + std::to_string(e.value.size()) + (e.value.size() == 1 ? " byte" : " bytes") +
+	       " where " + std::to_string(e.arg) + " are read";
 }
 
 struct checker {

@@ -42,7 +42,8 @@ void write_diff_text(std::ostream &out, const std::vector<const block_leaf *> &d
 {
 	char head[96];
 	for (const block_leaf *l : d) {
-		std::string name = l->path + (l->label.empty() ? "" : " (" + l->label + ")");
+		bool named = l->label.empty() || l->path.find(l->label) != std::string::npos;
+		std::string name = l->path + (named ? "" : " (" + l->label + ")");
 		snprintf(head, sizeof(head), "%6u  %s", l->offset, name.c_str());
 		out << head << '\n'
 		    << "        - " << leaf_text(*l, a.data()) << '\n'

@@ -41,6 +41,8 @@ std::string json_text(const ordered_json &j)
 
 int run_parse(const options &o)
 {
+	if (o.format == "json" && !o.output.empty())
+		throw tool_error("command line", "-o writes the raw block; it takes no --format json");
 	dt_blob blob = dt_load(o.input, o.include_dirs);
 	int node = dt_select_node(blob, o.node);
 	parse_result r = parse_node(blob, node, o.log_mask);
@@ -50,8 +52,6 @@ int run_parse(const options &o)
 	if (r.rc != 0)
 		throw tool_error(o.input, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
 	if (o.format == "bin" || !o.output.empty()) {
-		if (o.format == "json")
-			throw tool_error("command line", "-o writes the raw block; it takes no --format json");
 		if (!o.output.empty()) {
 			write_file_atomic(o.output, r.block);
 			return 0;

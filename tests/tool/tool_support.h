@@ -1,0 +1,27 @@
+// What the tool suites share: a scratch directory, fixture paths, trees made
+// from the base fixture with one change, and running the tool as a program.
+#ifndef TOOL_SUPPORT_H
+#define TOOL_SUPPORT_H
+
+#include "tools/dt_input.h"
+#include "tools/run_program.h"
+
+#include <string>
+#include <vector>
+
+std::string fixture(const std::string &name);
+
+// A fresh directory per test process, removed at exit.
+const std::string &scratch_dir();
+std::string write_scratch(const std::string &name, const std::string &content);
+
+// A .dts that includes the base fixture and then applies the given body to
+// its chip node (labelled wlc): property assignments, /delete-property/ ...
+std::string base_with(const std::string &name, const std::string &change);
+
+// The block the real parse builds for the one chip node of a tree.
+std::vector<unsigned char> block_of(const std::string &dts_path);
+
+program_result run_tool(const std::vector<std::string> &args);
+
+#endif
