@@ -101,6 +101,13 @@ dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
 	if (bytes.size() < sizeof(struct fdt_header))
 		throw tool_error(where, "truncated device tree blob (" + std::to_string(bytes.size()) +
 						" bytes)");
+	// libfdt 1.6.1's fdt_check_full dereferences a null name when a blob of a
+	// version before 16 has a root node that is not a path, so those old layouts
+	// (dtc writes 17) are refused before libfdt walks the structure.
+	if (fdt_check_header(bytes.data()) == 0 && fdt_version(bytes.data()) < 16)
+		throw tool_error(where, "device tree blob version " +
+						std::to_string(fdt_version(bytes.data())) +
+						" is not supported (16 or later is)");
 	int rc = fdt_check_full(bytes.data(), bytes.size());
 	if (rc != 0)
 		throw tool_error(where, std::string("invalid device tree blob: ") + fdt_strerror(rc));
