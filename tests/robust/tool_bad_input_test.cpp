@@ -9,9 +9,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -40,12 +42,18 @@ void write_file(const std::string &path, const byte_string &bytes)
 enum header_word { totalsize = 4, off_dt_struct = 8, off_dt_strings = 12, off_mem_rsvmap = 16,
 		   version = 20, last_comp_version = 24, size_dt_strings = 32, size_dt_struct = 36 };
 
-byte_string with_header_word(header_word at, uint32_t value)
+byte_string with_header_words(std::initializer_list<std::pair<header_word, uint32_t>> words)
 {
 	byte_string b = good_dtb();
-	for (int i = 0; i < 4; i++)
-		b[(size_t)at + (size_t)i] = (char)(value >> (24 - 8 * i));
+	for (const auto &[at, value] : words)
+		for (int i = 0; i < 4; i++)
+			b[(size_t)at + (size_t)i] = (char)(value >> (24 - 8 * i));
 	return b;
+}
+
+byte_string with_header_word(header_word at, uint32_t value)
+{
+	return with_header_words({ { at, value } });
 }
 
 uint32_t good_totalsize()
@@ -135,6 +143,17 @@ const bad_input_case cases[] = {
 	  [](const std::string &d) { return parse_of(d, with_header_word(off_mem_rsvmap, 4)); }, "in.dtb" },
 	{ "version_too_old",
 	  [](const std::string &d) { return parse_of(d, with_header_word(version, 1)); }, "in.dtb" },
+	// A layout before version 16 crashed libfdt's whole-tree check (found by fuzzing).
+	{ "version_before_16",
+	  [](const std::string &d) {
+		  return parse_of(d, with_header_words({ { version, 15 }, { last_comp_version, 2 } }));
+	  },
+	  "in.dtb" },
+	{ "version_3",
+	  [](const std::string &d) {
+		  return parse_of(d, with_header_words({ { version, 3 }, { last_comp_version, 2 } }));
+	  },
+	  "in.dtb" },
 	{ "incompatible_version",
 	  [](const std::string &d) { return parse_of(d, with_header_word(last_comp_version, 99)); },
 	  "in.dtb" },
