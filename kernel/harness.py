@@ -88,7 +88,7 @@ def kernel_abi():
     return m.group(1), version
 
 
-def kernel_root(cache):
+def kernel_root(cache, retried=False):
     """Downloads and unpacks headers, kbuild tools, image and busybox once per ABI."""
     ensure_arm64_archive()
     release, version = kernel_abi()
@@ -104,10 +104,18 @@ def kernel_root(cache):
     os.makedirs(tree)
     os.chmod(debs, 0o777)  # apt's download user writes here
     common = release.rsplit("-", 1)[0] + "-common"
-    run(["apt-get", "download", "-q",
-         f"linux-headers-{release}:arm64={version}", f"linux-headers-{common}={version}",
-         f"linux-kbuild-6.1={version}", f"linux-image-{release}-unsigned:arm64={version}",
-         "busybox-static:arm64"], cwd=debs)
+    download = ["apt-get", "download", "-q",
+                f"linux-headers-{release}:arm64={version}", f"linux-headers-{common}={version}",
+                f"linux-kbuild-6.1={version}", f"linux-image-{release}-unsigned:arm64={version}",
+                "busybox-static:arm64"]
+    try:
+        run(download, cwd=debs)
+    except HarnessError:
+        if retried:
+            raise
+        # Package lists older than the archive name files it no longer has.
+        run(as_root(["apt-get", "update", "-qq"]))
+        return kernel_root(cache, retried=True)
     for deb in sorted(os.listdir(debs)):
         path = os.path.join(debs, deb)
         if deb.startswith("linux-image-"):

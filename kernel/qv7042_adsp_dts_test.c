@@ -205,7 +205,9 @@ static int __init qv7042_test_init(void)
 		d = debugfs_create_dir(kbasename(cases[i].np->full_name), dir);
 		debugfs_create_blob("block", 0400, d, &cases[i].blob);
 	}
-	null_calls(n_cases ? cases[0].np : of_find_node_by_path("/"));
+	np = of_find_node_by_path("/");
+	null_calls(np);
+	of_node_put(np);
 	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
 	debugfs_create_blob("stress", 0400, dir, &stress_blob);
 	pr_info(MARK "loaded cases=%d\n", n_cases);
