@@ -2,6 +2,7 @@
 // counts, early ends, and the summary lines.
 #include "support.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,7 @@ struct group_case {
 	std::string value;                 // the property's value in .dts form; empty: no property
 	std::vector<group_words> groups;   // groups from 0 on; the rest stay zero
 	std::vector<std::string> lines;    // the log lines of the step, in order
+	int fetched;                       // strings fetched, each once, before the step ended
 };
 
 std::ostream &operator<<(std::ostream &o, const group_case &c)
@@ -76,7 +78,7 @@ std::vector<std::string> step_lines(const parse_result &r)
 }
 
 void run_case(const std::string &value, const std::vector<group_words> &groups,
-	      const std::vector<std::string> &lines)
+	      const std::vector<std::string> &lines, int fetched)
 {
 	std::string props = ldo_props();
 	if (!value.empty())
@@ -89,6 +91,10 @@ void run_case(const std::string &value, const std::vector<group_words> &groups,
 	EXPECT_EQ(std::vector<std::string>(p.r.log.end() - 17, p.r.log.end()),
 		  tx_fod_and_size_lines(bytes(16, 0)));
 	EXPECT_EQ(step_lines(p.r), lines) << "fod_para_group" << value << "\nlog:\n" << join_lines(p.r.log);
+	// One look-up for the count, then one per string fetched: a step that
+	// ended fetches nothing more.
+	long lookups = std::count(p.looked_up.begin(), p.looked_up.end(), "fod_para_group");
+	EXPECT_EQ(lookups, 1 + fetched) << "look-ups of fod_para_group" << value;
 }
 
 std::vector<std::string> spec_row = { "8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
@@ -108,13 +114,13 @@ std::vector<group_case> group_cases()
 	std::vector<group_case> cases = {
 		{ "FiveStrings", list(spec_row), { { 0x8866, { 0, 2, 4, 7 } } },
 		  { array_len(5), summary(0x8866, "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
-					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") } },
+					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") }, 5 },
 		{ "ThreeStrings", list({ "8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n" }),
-		  { { 0x8866, { 0, 2, 0, 0 } } }, { array_len(3) } },
+		  { { 0x8866, { 0, 2, 0, 0 } } }, { array_len(3) }, 3 },
 		{ "SevenStrings", list(spec_row, { "8867", "rx_fod_9v_5v_rz19k" }),
 		  { { 0x8866, { 0, 2, 4, 7 } }, { 0x8867, { 3, 0, 0, 0 } } },
 		  { array_len(7), summary(0x8866, "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
-					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") } },
+					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") }, 7 },
 		{ "TwelveStringsLogOnlyWholeGroups",
 		  list(spec_row, { "8867", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n", "9000",
@@ -124,15 +130,15 @@ std::vector<group_case> group_cases()
 		    summary(0x8866, "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n", "rx_fod_15v_9v_common",
 			    "rx_fod_20v_15v_ve741"),
 		    summary(0x8867, "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k", "rx_fod_15v_9v_tq57n",
-			    "rx_fod_20v_15v_tq57n") } },
+			    "rx_fod_20v_15v_tq57n") }, 12 },
 		{ "SecondVersionRejected",
 		  list(spec_row, { "8865", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n" }),
-		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10), tag_err("invalid tx version=34917") } },
+		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10), tag_err("invalid tx version=34917") }, 6 },
 		{ "SecondVersionUnparsable",
 		  list(spec_row, { "88 67", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n" }),
-		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10) } },
+		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10) }, 6 },
 		{ "UnmatchedNameKeepsZeroAndTheListGoesOn",
 		  list({ "8866", "rx_fod_9v_5v_common", "rx_fod_9v_5v_common_x", "rx_fod_15v_9v_tq57n",
 			 "rx_fod_20v_15v_tq57n", "8870", "rx_fod_9v_5v_rz19k", "rx_fod_9v_5v_tq57n",
@@ -142,7 +148,7 @@ std::vector<group_case> group_cases()
 		    summary(0x8866, "rx_fod_9v_5v_common", "rx_fod_9v_5v_common_x", "rx_fod_15v_9v_tq57n",
 			    "rx_fod_20v_15v_tq57n"),
 		    summary(0x8870, "rx_fod_9v_5v_rz19k", "rx_fod_9v_5v_tq57n", "rx_fod_15v_9v_common",
-			    "rx_fod_20v_15v_ve741") } },
+			    "rx_fod_20v_15v_ve741") }, 10 },
 		{ "EachColumnHasItsErrorLine",
 		  list({ "8866", "RX_FOD_5V_5V_COMMON", "x", "rx_fod_15v_9v_common ",
 			 "rx_fod_20v_15v_tq57nn" }),
@@ -151,27 +157,27 @@ std::vector<group_case> group_cases()
 		    tag_err("invalid index of RX_FOD_9V_5V"), tag_err("invalid index of RX_FOD_15V_9V"),
 		    tag_err("invalid index of RX_FOD_20V_15V"),
 		    summary(0x8866, "RX_FOD_5V_5V_COMMON", "x", "rx_fod_15v_9v_common ",
-			    "rx_fod_20v_15v_tq57nn") } },
+			    "rx_fod_20v_15v_tq57nn") }, 5 },
 		{ "FortyCharacterNameIsCutToTwentyNine",
 		  list({ "8866", long_name_40, "rx_fod_9v_5v_tq57n", "rx_fod_15v_9v_common",
 			 "rx_fod_20v_15v_ve741" }),
 		  { { 0x8866, { 0, 2, 4, 7 } } },
 		  { array_len(5), tag_err("invalid index of RX_FOD_5V_5V"),
 		    summary(0x8866, long_name_40.substr(0, 29), "rx_fod_9v_5v_tq57n",
-			    "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") } },
+			    "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") }, 5 },
 		{ "EmptyNameSelectsTheFirstSet",
 		  list({ "8866", "rx_fod_9v_5v_common", "rx_fod_9v_5v_tq57n", "", "rx_fod_20v_15v_ve741" }),
 		  { { 0x8866, { 1, 2, 0, 7 } } },
 		  { array_len(5), summary(0x8866, "rx_fod_9v_5v_common", "rx_fod_9v_5v_tq57n", "",
-					  "rx_fod_20v_15v_ve741") } },
+					  "rx_fod_20v_15v_ve741") }, 5 },
 		{ "FirstVersionNegative", list({ "-1", "rx_fod_9v_5v_common" }), {},
-		  { array_len(2), tag_err("invalid tx version=-1") } },
+		  { array_len(2), tag_err("invalid tx version=-1") }, 1 },
 		{ "FirstVersionZero", list({ "0", "rx_fod_9v_5v_common" }), {},
-		  { array_len(2), tag_err("invalid tx version=0") } },
-		{ "OneString", list({ "8866" }), { { 0x8866, { 0, 0, 0, 0 } } }, { array_len(1) } },
-		{ "Missing", "", {}, { array_len(-22) } },
-		{ "Empty", " ", {}, { array_len(-61) } },
-		{ "LastStringUnterminated", " = [38 38 36 36 00 72 78]", {}, { array_len(-84) } },
+		  { array_len(2), tag_err("invalid tx version=0") }, 1 },
+		{ "OneString", list({ "8866" }), { { 0x8866, { 0, 0, 0, 0 } } }, { array_len(1) }, 1 },
+		{ "Missing", "", {}, { array_len(-22) }, 0 },
+		{ "Empty", " ", {}, { array_len(-61) }, 0 },
+		{ "LastStringUnterminated", " = [38 38 36 36 00 72 78]", {}, { array_len(-84) }, 0 },
 	};
 
 	// Fifteen whole groups, each naming its sets in a different rotation.
@@ -193,14 +199,14 @@ std::vector<group_case> group_cases()
 	}
 	std::vector<std::string> lines = { array_len(75) };
 	lines.insert(lines.end(), summaries.begin(), summaries.end());
-	cases.push_back({ "SeventyFiveStrings", list(all), groups, lines });
+	cases.push_back({ "SeventyFiveStrings", list(all), groups, lines, 75 });
 
 	// One string more than fifteen groups hold: the reader refuses the list.
 	std::vector<std::string> too_many = all;
 	too_many.push_back("8866");
 	cases.push_back({ "SeventySixStringsAreRefused", list(too_many), {},
 			  { tag_err("tarvel_read_count_strings: fod_para_group holds 76 strings, more than 75"),
-			    array_len(-22) } });
+			    array_len(-22) }, 0 });
 	return cases;
 }
 
@@ -208,7 +214,7 @@ class FodParaGroup : public ::testing::TestWithParam<group_case> {};
 
 TEST_P(FodParaGroup, BlockAndLog)
 {
-	run_case(GetParam().value, GetParam().groups, GetParam().lines);
+	run_case(GetParam().value, GetParam().groups, GetParam().lines, GetParam().fetched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FodParaGroup, ::testing::ValuesIn(group_cases()),
@@ -270,7 +276,7 @@ TEST_P(FodGroupVersion, IsParsedInBaseSixteenAndCheckedAgainst8865)
 	} else if (v.outcome == version_case::refused) {
 		lines.push_back(tag_err("invalid tx version=" + std::to_string(v.value)));
 	}
-	run_case(list(row), groups, lines);
+	run_case(list(row), groups, lines, v.outcome == version_case::accepted ? 5 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FodGroupVersion, ::testing::ValuesIn(version_cases),
@@ -324,7 +330,7 @@ TEST_P(FodGroupName, SelectsTheLowestSetItBegins)
 	if (n.index < 0)
 		lines.push_back(tag_err("invalid index of RX_FOD_9V_5V"));
 	lines.push_back(summary(0x8866, row[1], n.text.substr(0, 29), row[3], row[4]));
-	run_case(list(row), { { 0x8866, { 0, n.index < 0 ? 0u : (uint32_t)n.index, 4, 7 } } }, lines);
+	run_case(list(row), { { 0x8866, { 0, n.index < 0 ? 0u : (uint32_t)n.index, 4, 7 } } }, lines, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FodGroupName, ::testing::ValuesIn(name_cases),
