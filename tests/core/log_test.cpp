@@ -125,3 +125,15 @@ TEST(Log, TagStartsWithErrorWarningAndInfo)
 	EXPECT_EQ(qv7042_log_tag.level, 7u);
 }
 } // namespace
+
+namespace {
+TEST(Log, TagTextIsPartOfTheFormatNotReadFromTheTag)
+{
+	const char *old = qv7042_log_tag.name;
+	qv7042_log_tag.name = "changed_at_run_time";
+	chip_parse p = parse_fixture("log_order.dts");
+	qv7042_log_tag.name = old;
+	ASSERT_EQ(p.r.rc, 0);
+	EXPECT_EQ(p.r.log, log_order_lines) << "actual:\n" << join_lines(p.r.log);
+}
+} // namespace
