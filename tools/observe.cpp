@@ -145,19 +145,21 @@ extern "C" int __wrap_kstrtoint(const char *s, unsigned int base, int *res)
 extern "C" int __wrap_adsp_wlc_parse_rx_temp_para(const struct device_node *np,
 						  struct wlc_temp_para *para)
 {
-	return shared(__func__ + 7, [&] { return __real_adsp_wlc_parse_rx_temp_para(np, para); });
+	return shared("adsp_wlc_parse_rx_temp_para",
+		      [&] { return __real_adsp_wlc_parse_rx_temp_para(np, para); });
 }
 
 extern "C" int __wrap_adsp_wlc_parse_rx_time_para(const struct device_node *np,
 						  struct wlc_time_para *para)
 {
-	return shared(__func__ + 7, [&] { return __real_adsp_wlc_parse_rx_time_para(np, para); });
+	return shared("adsp_wlc_parse_rx_time_para",
+		      [&] { return __real_adsp_wlc_parse_rx_time_para(np, para); });
 }
 
 extern "C" int __wrap_adsp_wlc_parse_rx_mode_cfg_para(const struct device_node *np,
 						      struct wlc_mode_cfg_para *para)
 {
-	return shared(__func__ + 7,
+	return shared("adsp_wlc_parse_rx_mode_cfg_para",
 		      [&] { return __real_adsp_wlc_parse_rx_mode_cfg_para(np, para); });
 }
 
