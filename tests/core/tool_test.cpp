@@ -60,7 +60,7 @@ void expect_error(const program_result &r, const std::string &why_part)
 	EXPECT_NE(lines[0].find(why_part), std::string::npos) << lines[0] << "\nshould say: " << why_part;
 }
 
-class TempDir : public ::testing::Test {
+class ToolFiles : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -102,7 +102,7 @@ TEST(Tool, HexDumpOnStdoutAndLogOnStderrMatchTheParse)
 	EXPECT_EQ(lines_of(r.err), p.r.log);
 }
 
-TEST_F(TempDir, OutputFileHoldsExactlyTheBlock)
+TEST_F(ToolFiles, OutputFileHoldsExactlyTheBlock)
 {
 	chip_parse p = parse_blob(dt_load(QV7042_EXAMPLE_DTS));
 	std::string out = dir + "/block.bin";
@@ -116,7 +116,7 @@ TEST_F(TempDir, OutputFileHoldsExactlyTheBlock)
 	EXPECT_EQ(entries(), std::vector<std::string>{ "block.bin" }) << "temporary files left";
 }
 
-TEST_F(TempDir, FailedRunLeavesNoFileAndKeepsAnOldOne)
+TEST_F(ToolFiles, FailedRunLeavesNoFileAndKeepsAnOldOne)
 {
 	std::string out = dir + "/block.bin";
 	expect_error(tool({ "parse", fixture_path("no_chip.dts"), "-o", out }), "no node");
@@ -153,7 +153,7 @@ TEST(Tool, NodeSelection)
 	EXPECT_EQ(le32(bytes_of_dump(r.out), 100), 258u) << "gpio_en";
 }
 
-TEST_F(TempDir, SourceWithIncludeGoesThroughCppWithIncludeDirectories)
+TEST_F(ToolFiles, SourceWithIncludeGoesThroughCppWithIncludeDirectories)
 {
 	mkdir((dir + "/inc").c_str(), 0755);
 	write("inc/values.h", "#define CHIP_GPIO_EN 258\n#define CHIP_COMPATIBLE \"qv7042,adsp\"\n");
@@ -167,7 +167,7 @@ TEST_F(TempDir, SourceWithIncludeGoesThroughCppWithIncludeDirectories)
 	expect_error(tool({ "parse", src }), "cpp failed");
 }
 
-TEST_F(TempDir, BlobInputGivesTheSameOutputAsItsSource)
+TEST_F(ToolFiles, BlobInputGivesTheSameOutputAsItsSource)
 {
 	std::string dtb = dir + "/board.dtb";
 	program_result c = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", dtb, QV7042_EXAMPLE_DTS }, "");
@@ -205,7 +205,7 @@ TEST(Tool, LogMaskGatesStderrOnly)
 	}
 }
 
-TEST_F(TempDir, ErrorsAreOneLineWithWhereAndWhy)
+TEST_F(ToolFiles, ErrorsAreOneLineWithWhereAndWhy)
 {
 	expect_error(tool({ "parse", dir + "/absent.dts" }), dir + "/absent.dts: No such file or directory");
 	expect_error(tool({ "parse", dir }), "is a directory");
