@@ -36,23 +36,32 @@ row() { printf '  %-36s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$4"; }
 
 echo "== timings: Google Benchmark, CPU time, median of $reps interleaved repetitions =="
 "$bench" --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
-	--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+	--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
 	--benchmark_out="$out/bench.json" --benchmark_out_format=json
+# The median of the repetitions, and their minimum: the run least disturbed by
+# other work on the machine.
 median() {
 	jq -r --arg n "$1" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
 		| .cpu_time' "$out/bench.json"
 }
-t_parse=$(median BM_parse)
-t_quiet=$(median BM_parse_quiet)
-t_reads=$(median BM_reads)
-t_big=$(median BM_parse_big_tree)
-echo
+fastest() {
+	jq -r --arg n "$1" '[.benchmarks[] | select(.run_name == $n and .run_type == "iteration")
+		| .cpu_time] | min' "$out/bench.json"
+}
 ns() { awk -v t="$1" 'BEGIN { printf "%.0f", t }'; }
-echo "ratios from time (medians, ns: parse $(ns "$t_parse"), parse_quiet $(ns "$t_quiet")," \
-	"reads $(ns "$t_reads"), big tree $(ns "$t_big")):"
-r=$(ratio "$t_parse" "$t_reads"); row "BM_parse / BM_reads" "$r" 2 "$(verdict "$r" 2 soft)"
-r=$(ratio "$t_quiet" "$t_reads"); row "BM_parse_quiet / BM_reads" "$r" 1.3 "$(verdict "$r" 1.3 soft)"
-r=$(ratio "$t_big" "$t_quiet"); row "BM_parse_big_tree / BM_parse_quiet" "$r" 1.1 "$(verdict "$r" 1.1 soft)"
+# time_ratios LABEL STAT: the three ratios from the median or the fastest repetition.
+time_ratios() {
+	local p q r b x
+	p=$($2 BM_parse) q=$($2 BM_parse_quiet) r=$($2 BM_reads) b=$($2 BM_parse_big_tree)
+	echo "ratios from time, $1 (ns: parse $(ns "$p"), parse_quiet $(ns "$q")," \
+		"reads $(ns "$r"), big tree $(ns "$b")):"
+	x=$(ratio "$p" "$r"); row "BM_parse / BM_reads" "$x" 2 "$(verdict "$x" 2 soft)"
+	x=$(ratio "$q" "$r"); row "BM_parse_quiet / BM_reads" "$x" 1.3 "$(verdict "$x" 1.3 soft)"
+	x=$(ratio "$b" "$q"); row "BM_parse_big_tree / BM_parse_quiet" "$x" 1.1 "$(verdict "$x" 1.1 soft)"
+}
+echo
+time_ratios "medians of $reps repetitions" median
+time_ratios "fastest of $reps repetitions" fastest
 
 echo
 echo "== instruction counts: valgrind --tool=callgrind, $cg_iterations iterations of each body =="
