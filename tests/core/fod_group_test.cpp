@@ -97,7 +97,7 @@ void run_case(const std::string &value, const std::vector<group_words> &groups,
 	EXPECT_EQ(lookups, 1 + fetched) << "look-ups of fod_para_group" << value;
 }
 
-std::vector<std::string> spec_row = { "8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+std::vector<std::string> first_row = { "8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
 				      "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741" };
 
 std::string list(std::vector<std::string> a, const std::vector<std::string> &b = {})
@@ -112,17 +112,17 @@ const std::string long_name_40 = long_name + "s";
 std::vector<group_case> group_cases()
 {
 	std::vector<group_case> cases = {
-		{ "FiveStrings", list(spec_row), { { 0x8866, { 0, 2, 4, 7 } } },
+		{ "FiveStrings", list(first_row), { { 0x8866, { 0, 2, 4, 7 } } },
 		  { array_len(5), summary(0x8866, "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
 					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") }, 5 },
 		{ "ThreeStrings", list({ "8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n" }),
 		  { { 0x8866, { 0, 2, 0, 0 } } }, { array_len(3) }, 3 },
-		{ "SevenStrings", list(spec_row, { "8867", "rx_fod_9v_5v_rz19k" }),
+		{ "SevenStrings", list(first_row, { "8867", "rx_fod_9v_5v_rz19k" }),
 		  { { 0x8866, { 0, 2, 4, 7 } }, { 0x8867, { 3, 0, 0, 0 } } },
 		  { array_len(7), summary(0x8866, "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
 					  "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741") }, 7 },
 		{ "TwelveStringsLogOnlyWholeGroups",
-		  list(spec_row, { "8867", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
+		  list(first_row, { "8867", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n", "9000",
 				   "rx_fod_5v_5v_common" }),
 		  { { 0x8866, { 0, 2, 4, 7 } }, { 0x8867, { 1, 3, 5, 8 } }, { 0x9000, { 0, 0, 0, 0 } } },
@@ -132,11 +132,11 @@ std::vector<group_case> group_cases()
 		    summary(0x8867, "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k", "rx_fod_15v_9v_tq57n",
 			    "rx_fod_20v_15v_tq57n") }, 12 },
 		{ "SecondVersionRejected",
-		  list(spec_row, { "8865", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
+		  list(first_row, { "8865", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n" }),
 		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10), tag_err("invalid tx version=34917") }, 6 },
 		{ "SecondVersionUnparsable",
-		  list(spec_row, { "88 67", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
+		  list(first_row, { "88 67", "rx_fod_9v_5v_common", "rx_fod_9v_5v_rz19k",
 				   "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n" }),
 		  { { 0x8866, { 0, 2, 4, 7 } } }, { array_len(10) }, 6 },
 		{ "UnmatchedNameKeepsZeroAndTheListGoesOn",
@@ -266,7 +266,7 @@ class FodGroupVersion : public ::testing::TestWithParam<version_case> {};
 TEST_P(FodGroupVersion, IsParsedInBaseSixteenAndCheckedAgainst8865)
 {
 	const version_case &v = GetParam();
-	std::vector<std::string> row = spec_row;
+	std::vector<std::string> row = first_row;
 	row[0] = v.text;
 	std::vector<group_words> groups;
 	std::vector<std::string> lines = { array_len(5) };
@@ -324,7 +324,7 @@ class FodGroupName : public ::testing::TestWithParam<name_case> {};
 TEST_P(FodGroupName, SelectsTheLowestSetItBegins)
 {
 	const name_case &n = GetParam();
-	std::vector<std::string> row = spec_row;
+	std::vector<std::string> row = first_row;
 	row[2] = n.text;
 	std::vector<std::string> lines = { array_len(5) };
 	if (n.index < 0)
