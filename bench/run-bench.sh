@@ -20,19 +20,21 @@ cg_iterations=${BENCH_CALLGRIND_ITERATIONS:-100}
 mkdir -p "$out"
 
 failed=0
-# verdict VALUE LIMIT KIND: "met" when VALUE <= LIMIT; KIND "hard" counts a miss.
-verdict() {
-	if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then
-		echo "met"
-	elif [ "$3" = hard ]; then
+# goal NAME VALUE LIMIT KIND: one row, "met" when VALUE <= LIMIT; a miss of KIND
+# "hard" fails the run. Not called in a subshell, so that it can set failed.
+goal() {
+	local v
+	if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
+		v=met
+	elif [ "$4" = hard ]; then
 		failed=1
-		echo "MISSED"
+		v=MISSED
 	else
-		echo "MISSED (timing; the machine may be busy, see the instruction ratios)"
+		v="MISSED (timing; the machine may be busy, see the instruction ratios)"
 	fi
+	printf '  %-36s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$v"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-row() { printf '  %-36s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$4"; }
 
 echo "== timings: Google Benchmark, CPU time, median of $reps interleaved repetitions =="
 "$bench" --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
@@ -51,13 +53,13 @@ fastest() {
 ns() { awk -v t="$1" 'BEGIN { printf "%.0f", t }'; }
 # time_ratios LABEL STAT: the three ratios from the median or the fastest repetition.
 time_ratios() {
-	local p q r b x
+	local p q r b
 	p=$($2 BM_parse) q=$($2 BM_parse_quiet) r=$($2 BM_reads) b=$($2 BM_parse_big_tree)
 	echo "ratios from time, $1 (ns: parse $(ns "$p"), parse_quiet $(ns "$q")," \
 		"reads $(ns "$r"), big tree $(ns "$b")):"
-	x=$(ratio "$p" "$r"); row "BM_parse / BM_reads" "$x" 2 "$(verdict "$x" 2 soft)"
-	x=$(ratio "$q" "$r"); row "BM_parse_quiet / BM_reads" "$x" 1.3 "$(verdict "$x" 1.3 soft)"
-	x=$(ratio "$b" "$q"); row "BM_parse_big_tree / BM_parse_quiet" "$x" 1.1 "$(verdict "$x" 1.1 soft)"
+	goal "BM_parse / BM_reads" "$(ratio "$p" "$r")" 2 soft
+	goal "BM_parse_quiet / BM_reads" "$(ratio "$q" "$r")" 1.3 soft
+	goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "$b" "$q")" 1.1 soft
 }
 echo
 time_ratios "medians of $reps repetitions" median
@@ -67,18 +69,21 @@ echo
 echo "== instruction counts: valgrind --tool=callgrind, $cg_iterations iterations of each body =="
 declare -A ir
 for c in parse parse_quiet reads parse_big_tree; do
-	valgrind --tool=callgrind --toggle-collect=qv7042_bench_measured \
+	if ! valgrind --tool=callgrind --toggle-collect=qv7042_bench_measured \
 		--callgrind-out-file="$out/callgrind.$c.out" "$count" "$c" "$cg_iterations" \
-		>"$out/count.$c.txt" 2>"$out/valgrind.$c.log"
+		>"$out/count.$c.txt" 2>"$out/valgrind.$c.log"; then
+		cat "$out/valgrind.$c.log" >&2
+		exit 1
+	fi
 	total=$(awk '/^totals:/ { print $2 }' "$out/callgrind.$c.out")
 	ir[$c]=$(awk -v t="$total" -v n="$cg_iterations" 'BEGIN { printf "%.0f", t / n }')
 	callgrind_annotate --threshold=100 "$out/callgrind.$c.out" >"$out/callgrind.$c.txt" 2>/dev/null
 	printf '  %-16s %10s instructions per iteration\n' "$c" "${ir[$c]}"
 done
 echo "ratios from instructions:"
-r=$(ratio "${ir[parse]}" "${ir[reads]}"); row "BM_parse / BM_reads" "$r" 2 "$(verdict "$r" 2 hard)"
-r=$(ratio "${ir[parse_quiet]}" "${ir[reads]}"); row "BM_parse_quiet / BM_reads" "$r" 1.3 "$(verdict "$r" 1.3 hard)"
-r=$(ratio "${ir[parse_big_tree]}" "${ir[parse_quiet]}"); row "BM_parse_big_tree / BM_parse_quiet" "$r" 1.1 "$(verdict "$r" 1.1 hard)"
+goal "BM_parse / BM_reads" "$(ratio "${ir[parse]}" "${ir[reads]}")" 2 hard
+goal "BM_parse_quiet / BM_reads" "$(ratio "${ir[parse_quiet]}" "${ir[reads]}")" 1.3 hard
+goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[parse_big_tree]}" "${ir[parse_quiet]}")" 1.1 hard
 echo "own cost above the look-ups: $((ir[parse_quiet] - ir[reads])) instructions per parse with the log off," \
 	"$((ir[parse] - ir[reads])) with it on"
 
@@ -110,7 +115,8 @@ echo "  big tree: $(field parse_big_tree dtb_bytes) bytes;" \
 echo
 echo "== the tool end to end: hyperfine =="
 dtc -q -I dts -O dtb -o "$out/board.dtb" "$src/examples/board.dts"
-mapfile -t names < <("$count" names)
+"$count" names >"$out/names.txt"
+mapfile -t names <"$out/names.txt"
 node=${names[0]}
 fdtget_cmd="fdtget $out/board.dtb"
 for name in "${names[@]:1}"; do
