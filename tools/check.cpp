@@ -478,11 +478,11 @@ void checker::groups()
 			if (!ended)
 				continue;
 			unsigned lost = total_groups - a;
-			std::string loss = "the module stops reading " + prop + " there: group " +
-					   std::to_string(a) +
-					   (lost > 1 ? " to " + std::to_string(total_groups - 1) : "") + " (" +
-					   std::to_string(lost) + (lost > 1 ? " groups" : " group") +
-					   ") stay zero";
+			std::string loss = "the module stops reading " + prop + " there: " +
+					   (lost > 1 ? "groups " + std::to_string(a) + " to " +
+							       std::to_string(total_groups - 1) + " (" +
+							       std::to_string(lost) + " groups) stay zero"
+						     : "group " + std::to_string(a) + " stays zero");
 			finding f{ prop, "error", "tx_version", "", "", {}, {} };
 			f.fields.push_back("multi_tx_config[" + std::to_string(a) + "..]");
 			if (s.conv && s.conv->rc != 0) {
@@ -500,7 +500,7 @@ void checker::groups()
 				char lim[32];
 				snprintf(lim, sizeof(lim), "0x%x", QV7042_TX_VERSION_REJECT_MAX);
 				f.fix = std::string("use a version above ") + lim +
-					", or move this group to the end of the list";
+					", or remove the group";
 			}
 			add(f);
 			continue;
