@@ -25,6 +25,15 @@ MODULES = ["tarvel", "adsp_wlc", "qv7042_adsp_dts", "qv7042_adsp_dts_test"]
 # What modpost must have recorded, so that the order above is the dependency order.
 EXPECTED_DEPENDS = {"tarvel": "", "adsp_wlc": "tarvel", "qv7042_adsp_dts": "tarvel,adsp_wlc",
                     "qv7042_adsp_dts_test": "qv7042_adsp_dts"}
+EXPECTED_MODINFO = {"name": "qv7042_adsp_dts", "license": "GPL v2",
+                    "description": "qv7042 adsp dts module driver"}
+# Every export, plain EXPORT_SYMBOL with a CRC; the log tag is not among them.
+EXPECTED_EXPORTS = dict(
+    [(s, "tarvel") for s in ("tarvel_read_u32", "tarvel_read_u8_array",
+                             "tarvel_read_count_strings", "tarvel_read_string_index")] +
+    [(s, "adsp_wlc") for s in ("adsp_wlc_parse_rx_temp_para", "adsp_wlc_parse_rx_time_para",
+                               "adsp_wlc_parse_rx_mode_cfg_para")] +
+    [("qv7042_adsp_parse_dts", "qv7042_adsp_dts")])
 COMPATIBLE = b"qv7042,adsp"
 BLOCK_SIZE = 1104
 ALLOCS_PER_PARSE = 2
@@ -151,14 +160,35 @@ def build_modules(root, release, work):
     log(f"building the modules for {release}")
     run(["make", "-C", headers, f"M={kbuild}", "ARCH=arm64", "CROSS_COMPILE=aarch64-linux-gnu-",
          f"QV7042_SRC={REPO}", f"-j{os.cpu_count() or 2}", "modules"])
-    kos = {}
-    for m in MODULES:
-        ko = os.path.join(kbuild, m + ".ko")
+    kos = {m: os.path.join(kbuild, m + ".ko") for m in MODULES}
+    check_modules(kos, os.path.join(kbuild, "Module.symvers"))
+    return kos
+
+
+def check_modules(kos, symvers):
+    """What modpost and the linker recorded: dependencies, metadata, exports, no init."""
+    for m, ko in kos.items():
         depends = run(["modinfo", "-F", "depends", ko]).strip()
         if depends != EXPECTED_DEPENDS[m]:
             raise HarnessError(f"{m}.ko depends on '{depends}', expected '{EXPECTED_DEPENDS[m]}'")
-        kos[m] = ko
-    return kos
+    for field, want in EXPECTED_MODINFO.items():
+        got = run(["modinfo", "-F", field, kos["qv7042_adsp_dts"]]).strip()
+        if got != want:
+            raise HarnessError(f"qv7042_adsp_dts.ko {field}: '{got}', expected '{want}'")
+    with open(symvers) as f:
+        exports = {row[1]: (row[0], row[2], row[3]) for row in
+                   (line.rstrip("\n").split("\t") for line in f)}
+    for sym, module in EXPECTED_EXPORTS.items():
+        crc, path, kind = exports.get(sym, ("", "", ""))
+        if os.path.basename(path) != module or kind != "EXPORT_SYMBOL" or int(crc or "0", 16) == 0:
+            raise HarnessError(f"{sym}: exported as '{kind}' by '{path}' with CRC '{crc}', "
+                               f"expected EXPORT_SYMBOL by {module} with a modversions CRC")
+    if set(exports) != set(EXPECTED_EXPORTS):
+        raise HarnessError(f"exports {sorted(exports)}, expected {sorted(EXPECTED_EXPORTS)}")
+    for m in MODULES[:-1]:
+        syms = run(["aarch64-linux-gnu-nm", kos[m]]).split()
+        if "init_module" in syms or "cleanup_module" in syms:
+            raise HarnessError(f"{m}.ko has an init or exit routine")
 
 
 # ---- the case files and the device tree ------------------------------------------------
