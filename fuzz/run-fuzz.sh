@@ -20,6 +20,6 @@ for target in "$@"; do
 		echo "$target: finding above; inputs in $artifacts (rerun one: $build/fuzz/$target FILE)" >&2
 		exit 1
 	fi
-	grep -E '^stat::number_of_executed_units|^stat::new_units_added|^#[0-9]+ +DONE' "$log" | tr '\n' ' '
+	grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | tr -s ' \n' ' '
 	echo
 done
