@@ -160,9 +160,41 @@ def build_modules(root, release, work):
     log(f"building the modules for {release}")
     run(["make", "-C", headers, f"M={kbuild}", "ARCH=arm64", "CROSS_COMPILE=aarch64-linux-gnu-",
          f"QV7042_SRC={REPO}", f"-j{os.cpu_count() or 2}", "modules"])
+    check_cxx_guard(headers, work)
     kos = {m: os.path.join(kbuild, m + ".ko") for m in MODULES}
     check_modules(kos, os.path.join(kbuild, "Module.symvers"))
     return kos
+
+
+# A static constructor and a call into the C++ runtime, which the C++ rule must refuse.
+CXX_GUARD_PROBE = """
+namespace { struct qv7042_guard { size_t v; qv7042_guard() : v(strlen("x")) {} } guard; }
+extern "C" size_t *qv7042_guard_probe(void) { return new size_t(guard.v); }
+"""
+
+
+def check_cxx_guard(headers, work):
+    """Builds tarvel from a copy of its source with the probe appended; the build must
+    stop on the constructor list and on operator new."""
+    src = os.path.join(work, "guard-src")
+    shutil.copytree(os.path.join(REPO, "include"), os.path.join(src, "include"))
+    os.makedirs(os.path.join(src, "tarvel"))
+    with open(os.path.join(REPO, "tarvel", "tarvel.cpp")) as f:
+        text = f.read()
+    with open(os.path.join(src, "tarvel", "tarvel.cpp"), "w") as f:
+        f.write(text + CXX_GUARD_PROBE)
+    kbuild = os.path.join(work, "guard-kbuild")
+    os.makedirs(kbuild)
+    for name in ("Kbuild", "tarvel_glue.c"):
+        os.symlink(os.path.join(REPO, "kernel", name), os.path.join(kbuild, name))
+    r = subprocess.run(["make", "-C", headers, f"M={kbuild}", "ARCH=arm64",
+                        "CROSS_COMPILE=aarch64-linux-gnu-", f"QV7042_SRC={src}", "tarvel.ko"],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = r.stdout.decode(errors="replace")
+    if r.returncode == 0 or not re.search(r"not allowed in a kernel object:.*\.init_array.*_Znwm",
+                                          out):
+        raise HarnessError("the C++ rule let a static constructor or operator new through:\n"
+                           + out[-2000:])
 
 
 def check_modules(kos, symvers):
