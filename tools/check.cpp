@@ -154,8 +154,20 @@ const block_leaf *leaf_at(const std::string &path)
 	return it == by_path.end() ? nullptr : it->second;
 }
 
-std::string nearest(const std::string &name, const std::vector<std::string> &known, size_t *dist)
+std::string lower_case(std::string s)
 {
+	for (char &c : s)
+		c = (char)tolower((unsigned char)c);
+	return s;
+}
+
+// The known name closest to name, compared in lower case and, for a name with
+// a vendor prefix, without it.
+std::string nearest(const std::string &raw, const std::vector<std::string> &known, size_t *dist)
+{
+	std::string name = lower_case(raw);
+	if (name.find(',') != std::string::npos)
+		name = name.substr(name.find(',') + 1);
 	std::string best;
 	size_t bd = SIZE_MAX;
 	for (const std::string &k : known) {
@@ -485,7 +497,12 @@ void checker::groups()
 						     : "group " + std::to_string(a) + " stays zero");
 			finding f{ prop, "error", "tx_version", "", "", {}, {} };
 			f.fields.push_back("multi_tx_config[" + std::to_string(a) + "..]");
-			if (s.conv && s.conv->rc != 0) {
+			if (s.conv && s.conv->rc == -ERANGE) {
+				f.message = "version " + in_quotes(s.text) + " of " + where +
+					    " lies beyond the signed 32-bit range; " + loss +
+					    ", with no log line";
+				f.fix = "write a version of at most 0x7fffffff";
+			} else if (s.conv && s.conv->rc != 0) {
 				f.message = "version " + in_quotes(s.text) + " of " + where +
 					    " is not a hexadecimal number; " + loss + ", with no log line";
 				f.fix = "write the version in hex, e.g. \"8866\" or \"0x8866\"";
@@ -513,10 +530,7 @@ void checker::groups()
 					       g_qv7042_rx_fod_summary + RX_FOD_END);
 		if (!s.logs.empty()) {
 			size_t d;
-			std::string lower = s.text;
-			for (char &ch : lower)
-				ch = (char)tolower((unsigned char)ch);
-			std::string near = nearest(lower, names, &d);
+			std::string near = nearest(s.text, names, &d);
 			add({ prop, "error", "set_name",
 			      "set name " + in_quotes(s.text) + " of " + where + ", column " + col_name +
 				      ", matches no set (log: " + join(s.logs, "; ") +
@@ -548,6 +562,14 @@ void checker::groups()
 			      {},
 			      { column } });
 		}
+		// Set names and columns both carry their voltage pair: rx_fod_9v_5v_*
+		// belongs in SC_RX_FOD_9V_5V.
+		std::string pair = lower_case(col_name.substr(col_name.rfind("RX_FOD_") + 7));
+		if (std::string(set).compare(0, 7 + pair.size() + 1, "rx_fod_" + pair + "_") != 0)
+			add({ prop, "warning", "set_pair",
+			      "set " + std::string(set) + " of " + where + " stands in column " +
+				      col_name + ", but it is a set of another voltage pair",
+			      "select a set whose name begins with rx_fod_" + pair + "_", {}, { column } });
 		// A set cut off by an earlier one already has its own finding.
 		if (!set_was_read(set) && !explained.count(set))
 			unread_sets[set].push_back(where + " " + col_name);

@@ -157,6 +157,14 @@ const change changes[] = {
 	  "fod_para_group = \"8866 \", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
 	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\";",
 	  { { "fod_para_group", "tx_version" } }, {} },
+	{ "version_out_of_range",
+	  "fod_para_group = \"80000000\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
+	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\";",
+	  { { "fod_para_group", "tx_version" } }, {} },
+	{ "set_of_another_pair",
+	  "fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_20v_15v_common\", "
+	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\";",
+	  { { "fod_para_group", "set_pair" } }, {} },
 	{ "short_group",
 	  "fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\";",
 	  { { "fod_para_group", "list_length" } }, {} },
@@ -218,6 +226,29 @@ TEST(Check, MessagesSayWhatHappensAndWhatToWrite)
 	}
 	EXPECT_TRUE(prefix) << "the prefix finding names the set it resolves to:\n" << listing(r);
 	EXPECT_TRUE(capitals) << "the unmatched name gets the nearest set:\n" << listing(r);
+}
+
+TEST(Check, TyposNameTheMeantProperty)
+{
+	struct {
+		const char *written, *meant;
+	} cases[] = { { "GPIO_EN", "gpio_en" },
+		      { "qv7042,irq_gpio_num", "irq_gpio_num" },
+		      { "gpio_en_vaild_val", "gpio_en_valid_val" },
+		      { "tx_fod_fop", "tx_fod_fop_th" },
+		      { "rx_fod_15v_9v_tq57", "rx_fod_15v_9v_tq57n" } };
+	std::string body;
+	for (const auto &c : cases)
+		body += "/delete-property/ " + std::string(c.meant) + "; " + c.written + " = <1>;\n";
+	dt_blob blob = dt_load(base_with("typos_meant", body));
+	check_report r = check_node(blob, dt_select_node(blob, ""));
+	for (const auto &c : cases) {
+		auto f = std::find_if(r.findings.begin(), r.findings.end(),
+				      [&](const finding &x) { return x.property == c.written; });
+		ASSERT_NE(f, r.findings.end()) << "no finding on " << c.written << " in\n" << listing(r);
+		EXPECT_EQ(f->kind, "unknown_property") << c.written;
+		EXPECT_EQ(f->related, std::vector<std::string>{ c.meant }) << c.written;
+	}
 }
 
 TEST(Check, EditDistance)
