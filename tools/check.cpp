@@ -259,7 +259,8 @@ std::string why_unread(const parse_event &e)
 	       " where " + std::to_string(e.arg) + " are read";
 }
 
-struct checker {
+// What one check works on, and the findings so far.
+struct check_state {
 	const dt_blob &blob;
 	int node;
 	observed_parse obs;
@@ -267,45 +268,39 @@ struct checker {
 	std::set<std::string> asked;
 	std::set<std::string> explained; // present, not read, and a finding says why
 	std::vector<finding> out;
-
-	bool in_node(const std::string &n) const
-	{
-		return std::any_of(props.begin(), props.end(),
-				   [&](const node_prop &p) { return p.name == n; });
-	}
-
-	void add(finding f)
-	{
-		if (f.fields.empty())
-			f.fields = fields_of(f.property);
-		out.push_back(std::move(f));
-	}
-
-	const parse_event *first_read(const std::string &name, event_kind kind) const
-	{
-		for (const parse_event &e : obs.events)
-			if (e.kind == kind && e.name == name)
-				return &e;
-		return nullptr;
-	}
-
-	bool set_was_read(const std::string &set) const
-	{
-		const parse_event *e = first_read(set, event_kind::read_u8_array);
-		return e && e->rc == 0;
-	}
-
-	void lengths();
-	void chains();
-	void groups();
-	void shared_tables();
-	void unknown();
 };
 
-void checker::lengths()
+bool in_node(const check_state &c, const std::string &n)
+{
+	return std::any_of(c.props.begin(), c.props.end(),
+			   [&](const node_prop &p) { return p.name == n; });
+}
+
+void add(check_state &c, finding f)
+{
+	if (f.fields.empty())
+		f.fields = fields_of(f.property);
+	c.out.push_back(std::move(f));
+}
+
+const parse_event *first_read(const check_state &c, const std::string &name, event_kind kind)
+{
+	for (const parse_event &e : c.obs.events)
+		if (e.kind == kind && e.name == name)
+			return &e;
+	return nullptr;
+}
+
+bool set_was_read(const check_state &c, const std::string &set)
+{
+	const parse_event *e = first_read(c, set, event_kind::read_u8_array);
+	return e && e->rc == 0;
+}
+
+void check_lengths(check_state &c)
 {
 	std::set<std::string> seen;
-	for (const parse_event &e : obs.events) {
+	for (const parse_event &e : c.obs.events) {
 		if (!e.found || !seen.insert(e.name).second)
 			continue;
 		size_t len = e.value.size();
@@ -327,7 +322,7 @@ void checker::lengths()
 					? "it is written as a string; write one number in a cell: " +
 						  e.name + " = <value>;"
 					: "write exactly one 32-bit cell: " + e.name + " = <value>;";
-			add(f);
+			add(c, f);
 		} else if (e.kind == event_kind::read_u8_array && len != e.arg) {
 			finding f{ e.name, "error", "length", "", "", {}, {} };
 			std::string want = std::to_string(e.arg) + " bytes";
@@ -355,21 +350,21 @@ void checker::lengths()
 						e.name + " = [" + hex_bytes(low, 0, low.size()) + "];";
 				}
 			}
-			add(f);
+			add(c, f);
 		}
 	}
 }
 
-void checker::chains()
+void check_chains(check_state &c)
 {
-	for (const parse_event &e : obs.events) {
+	for (const parse_event &e : c.obs.events) {
 		if (e.kind != event_kind::read_u8_array || e.rc == 0)
 			continue;
 		std::vector<std::string> later =
-			reachable_names(blob, node, { { e.name, e.arg } }, asked);
+			reachable_names(c.blob, c.node, { { e.name, e.arg } }, c.asked);
 		std::vector<std::string> cut;
 		for (const std::string &n : later)
-			if (in_node(n))
+			if (in_node(c, n))
 				cut.push_back(n);
 		if (cut.empty())
 			continue;
@@ -392,10 +387,10 @@ void checker::chains()
 			   fields };
 		for (const std::string &n : fields_of(e.name))
 			f.fields.insert(f.fields.begin(), n);
-		add(f);
+		add(c, f);
 		for (const std::string &n : cut) {
-			explained.insert(n);
-			add({ n, "error", "not_read",
+			c.explained.insert(n);
+			add(c, { n, "error", "not_read",
 			      "is never read: the module reads it only after " + e.name + ", which " +
 				      why_unread(e),
 			      "fix " + e.name + " first", { e.name }, {} });
@@ -403,15 +398,15 @@ void checker::chains()
 	}
 }
 
-void checker::groups()
+void check_groups(check_state &c)
 {
 	size_t gi = 0;
-	while (gi < obs.events.size() && !(obs.events[gi].kind == event_kind::read_count_strings &&
-					   obs.events[gi].tag == module_tag))
+	while (gi < c.obs.events.size() && !(c.obs.events[gi].kind == event_kind::read_count_strings &&
+					   c.obs.events[gi].tag == module_tag))
 		gi++;
-	if (gi == obs.events.size())
+	if (gi == c.obs.events.size())
 		return;
-	const parse_event &list = obs.events[gi];
+	const parse_event &list = c.obs.events[gi];
 	const std::string &prop = list.name;
 	const unsigned cols = list.arg2, limit = list.arg * list.arg2;
 	if (!list.found)
@@ -430,14 +425,14 @@ void checker::groups()
 				    std::to_string(list.rc) + "): every group stays zero";
 			f.fix = "write it as strings: " + prop + " = \"8866\", \"rx_fod_5v_5v_common\", ...;";
 		}
-		add(f);
+		add(c, f);
 		return;
 	}
 	const unsigned count = (unsigned)list.rc;
 	const unsigned total_groups = (count + cols - 1) / cols;
 	if (count % cols) {
 		unsigned g = count / cols;
-		add({ prop, "error", "list_length",
+		add(c, { prop, "error", "list_length",
 		      "holds " + std::to_string(count) + " strings, not a multiple of " +
 			      std::to_string(cols) + ": group " + std::to_string(g) + " has only " +
 			      std::to_string(count % cols) + " of its " + std::to_string(cols) +
@@ -458,10 +453,10 @@ void checker::groups()
 	};
 	std::vector<string_seen> strings;
 	bool fetch_failed = false;
-	for (size_t i = gi + 1; i < obs.events.size(); i++) {
-		const parse_event &e = obs.events[i];
+	for (size_t i = gi + 1; i < c.obs.events.size(); i++) {
+		const parse_event &e = c.obs.events[i];
 		if (e.kind == event_kind::read_string_index && e.name == prop && e.rc != 0) {
-			add({ prop, "error", "list_length",
+			add(c, { prop, "error", "list_length",
 			      "string " + std::to_string(e.arg) + " cannot be fetched (reader result " +
 				      std::to_string(e.rc) + "): the module stops reading the list there",
 			      "write every entry as a terminated string", {}, {} });
@@ -483,10 +478,10 @@ void checker::groups()
 
 	std::map<std::string, std::vector<std::string>> unread_sets; // set -> where chosen
 	for (const string_seen &s : strings) {
-		unsigned a = s.k / cols, c = s.k % cols;
+		unsigned a = s.k / cols, col = s.k % cols;
 		std::string where = "group " + std::to_string(a) + " (string " + std::to_string(s.k) + ")";
 		bool ended = !fetch_failed && s.k + 1 < count && &s == &strings.back();
-		if (c == 0) {
+		if (col == 0) {
 			if (!ended)
 				continue;
 			unsigned lost = total_groups - a;
@@ -519,11 +514,11 @@ void checker::groups()
 				f.fix = std::string("use a version above ") + lim +
 					", or remove the group";
 			}
-			add(f);
+			add(c, f);
 			continue;
 		}
 		std::string column = "multi_tx_config[" + std::to_string(a) + "].rx_fod[" +
-				     std::to_string(c - 1) + "]";
+				     std::to_string(col - 1) + "]";
 		const block_leaf *leaf = leaf_at(column);
 		std::string col_name = leaf ? leaf->label : column;
 		std::vector<std::string> names(g_qv7042_rx_fod_summary,
@@ -531,7 +526,7 @@ void checker::groups()
 		if (!s.logs.empty()) {
 			size_t d;
 			std::string near = nearest(s.text, names, &d);
-			add({ prop, "error", "set_name",
+			add(c, { prop, "error", "set_name",
 			      "set name " + in_quotes(s.text) + " of " + where + ", column " + col_name +
 				      ", matches no set (log: " + join(s.logs, "; ") +
 				      "): the word stays 0, which the ADSP reads as set 0 (" + names[0] + ")",
@@ -541,7 +536,7 @@ void checker::groups()
 			      { column } });
 			continue;
 		}
-		uint32_t idx = leaf ? block_u32(obs.block.data(), leaf->offset) : 0;
+		uint32_t idx = leaf ? block_u32(c.obs.block.data(), leaf->offset) : 0;
 		const char *set = rx_fod_set_name(idx);
 		if (!set)
 			continue;
@@ -550,7 +545,7 @@ void checker::groups()
 			for (const std::string &n : names)
 				if (!s.text.empty() && n != set && n.compare(0, s.text.size(), s.text) == 0)
 					also.push_back(n);
-			add({ prop, "warning", "set_name",
+			add(c, { prop, "warning", "set_name",
 			      (s.text.empty() ? "the empty set name" : "set name " + in_quotes(s.text)) +
 				      " of " + where + ", column " + col_name +
 				      (s.text.empty() ? " matches every name and" : " matches only as the beginning of a name:") +
@@ -566,18 +561,18 @@ void checker::groups()
 		// belongs in SC_RX_FOD_9V_5V.
 		std::string pair = lower_case(col_name.substr(col_name.rfind("RX_FOD_") + 7));
 		if (std::string(set).compare(0, 7 + pair.size() + 1, "rx_fod_" + pair + "_") != 0)
-			add({ prop, "warning", "set_pair",
+			add(c, { prop, "warning", "set_pair",
 			      "set " + std::string(set) + " of " + where + " stands in column " +
 				      col_name + ", but it is a set of another voltage pair",
 			      "select a set whose name begins with rx_fod_" + pair + "_", {}, { column } });
 		// A set cut off by an earlier one already has its own finding.
-		if (!set_was_read(set) && !explained.count(set))
+		if (!set_was_read(c, set) && !c.explained.count(set))
 			unread_sets[set].push_back(where + " " + col_name);
 	}
 	for (const auto &[set, uses] : unread_sets) {
-		const parse_event *e = first_read(set, event_kind::read_u8_array);
+		const parse_event *e = first_read(c, set, event_kind::read_u8_array);
 		std::string why = e ? why_unread(*e) : "is not reached, since a set before it is not read";
-		add({ prop, "error", "set_not_read",
+		add(c, { prop, "error", "set_not_read",
 		      join(uses) + " select" + (uses.size() > 1 ? "" : "s") + " " + set +
 			      ", but that set was not read (it " + why +
 			      "): the ADSP gets an all-zero entry for it",
@@ -587,16 +582,16 @@ void checker::groups()
 	}
 }
 
-void checker::shared_tables()
+void check_shared_tables(check_state &c)
 {
-	for (size_t si = 0; si < obs.events.size(); si++) {
-		const parse_event &s = obs.events[si];
+	for (size_t si = 0; si < c.obs.events.size(); si++) {
+		const parse_event &s = c.obs.events[si];
 		if (s.kind != event_kind::shared_parser)
 			continue;
 		const parse_event *list = nullptr;
 		const parse_event *bad = nullptr;
 		for (size_t i = si + 1; i < s.end; i++) {
-			const parse_event &e = obs.events[i];
+			const parse_event &e = c.obs.events[i];
 			if (e.kind == event_kind::read_count_strings && !list)
 				list = &e;
 			if (e.kind == event_kind::kstrtoint && e.rc != 0 && !bad)
@@ -608,7 +603,7 @@ void checker::shared_tables()
 		const unsigned cols = list->arg2, limit = list->arg * list->arg2;
 		if (list->rc < 0) {
 			size_t n = split_strings(list->value).size();
-			add({ prop, "error", "list_length",
+			add(c, { prop, "error", "list_length",
 			      n > limit ? "holds " + std::to_string(n) + " strings, more than " +
 						  std::to_string(limit) + " (" + std::to_string(list->arg) +
 						  " rows of " + std::to_string(cols) +
@@ -624,7 +619,7 @@ void checker::shared_tables()
 		}
 		unsigned count = (unsigned)list->rc, full = count / cols;
 		if (count % cols)
-			add({ prop, "error", "list_length",
+			add(c, { prop, "error", "list_length",
 			      "holds " + std::to_string(count) + " strings, not a multiple of " +
 				      std::to_string(cols) + ": the incomplete last row (" +
 				      std::to_string(count % cols) + (count % cols > 1 ? " strings" : " string") +
@@ -642,7 +637,7 @@ void checker::shared_tables()
 								  " are dropped and their records stay zero"
 							: "row " + std::to_string(r) +
 								  " is dropped and its record stays zero";
-			add({ prop, "error", "table_value",
+			add(c, { prop, "error", "table_value",
 			      bad ? "row " + std::to_string(r) + ": " + in_quotes(bad->text) +
 					    " is not a decimal number; " + lost
 				  : "row " + std::to_string(r) + " (" + join(row) +
@@ -655,14 +650,14 @@ void checker::shared_tables()
 	}
 }
 
-void checker::unknown()
+void check_unknown(check_state &c)
 {
 	const std::vector<std::string> &known = known_properties();
-	for (const node_prop &p : props) {
-		if (asked.count(p.name) || explained.count(p.name) || is_standard_property(p.name))
+	for (const node_prop &p : c.props) {
+		if (c.asked.count(p.name) || c.explained.count(p.name) || is_standard_property(p.name))
 			continue;
 		if (std::find(known.begin(), known.end(), p.name) != known.end()) {
-			add({ p.name, "error", "not_read", "is in the node but this parse never read it",
+			add(c, { p.name, "error", "not_read", "is in the node but this parse never read it",
 			      "check the properties it depends on", {}, {} });
 			continue;
 		}
@@ -675,9 +670,9 @@ void checker::unknown()
 				near = f.property;
 				close = true;
 			}
-		add({ p.name, "warning", "unknown_property",
+		add(c, { p.name, "warning", "unknown_property",
 		      "is never read by the module" +
-			      (close && !in_node(near)
+			      (close && !in_node(c, near)
 				       ? ", and " + near + " is not in the node: its field keeps the default"
 				       : std::string()),
 		      close ? "did you mean " + near + "?" : "remove it, or check its name",
@@ -706,16 +701,16 @@ size_t edit_distance(const std::string &a, const std::string &b)
 
 check_report check_node(const dt_blob &blob, int node_offset)
 {
-	checker c{ blob, node_offset, observe_parse(blob, node_offset), {}, {}, {}, {} };
+	check_state c{ blob, node_offset, observe_parse(blob, node_offset), {}, {}, {}, {} };
 	if (c.obs.rc != 0)
 		throw tool_error(blob.path, "qv7042_adsp_parse_dts returned " + std::to_string(c.obs.rc));
 	c.props = node_properties(blob, node_offset);
 	c.asked = names_asked(c.obs);
-	c.lengths();
-	c.chains();
-	c.groups();
-	c.shared_tables();
-	c.unknown();
+	check_lengths(c);
+	check_chains(c);
+	check_groups(c);
+	check_shared_tables(c);
+	check_unknown(c);
 
 	check_report r;
 	r.input = blob.path;

@@ -123,27 +123,28 @@ std::string record_text(const field_desc &f, unsigned i, const unsigned char *b)
 	return text;
 }
 
+// One line per record; a run of two or more all-zero records is folded into
+// one line, and so is a single one when records have no names of their own.
 void records_text(std::ostream &out, const field_desc &f, const unsigned char *b)
 {
 	unsigned rs = f.record->size;
+	auto zero = [&](unsigned i) { return all_zero(b, f.offset + i * rs, rs); };
 	for (unsigned i = 0; i < f.count;) {
-		unsigned off = f.offset + i * rs;
+		unsigned run = 0;
+		while (i + run < f.count && zero(i + run))
+			run++;
 		std::string name = std::string(f.name) + "[" + std::to_string(i);
-		unsigned j = i;
-		while (j < f.count && all_zero(b, f.offset + j * rs, rs))
-			j++;
-		if (j - i > 1 || (j > i && f.labels == nullptr)) {
-			if (j - i > 1)
-				name += ".." + std::to_string(j - 1);
-			line(out, off, name + "]", "all zero");
-			i = j;
+		if (run > 1 || (run == 1 && !f.labels)) {
+			if (run > 1)
+				name += ".." + std::to_string(i + run - 1);
+			line(out, f.offset + i * rs, name + "]", "all zero");
+			i += run;
 			continue;
 		}
-		name += "]";
 		std::string text = record_text(f, i, b);
 		if (f.labels)
-			text = std::string(f.labels[i]) + (j > i ? "  (all zero)  " : "  ") + text;
-		line(out, off, name, text);
+			text = std::string(f.labels[i]) + (run ? "  (all zero)  " : "  ") + text;
+		line(out, f.offset + i * rs, name + "]", text);
 		i++;
 	}
 }
