@@ -249,8 +249,9 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(good_dtb().empty()) << "dtc could not compile the good tree";
-		char tmpl[] = "/tmp/qv7042-bad-input-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr) << strerror(errno);
+		const char *tmp = getenv("TMPDIR");
+		std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv7042-bad-input-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << tmpl << ": " << strerror(errno);
 		dir = tmpl;
 	}
 	void TearDown() override
