@@ -17,7 +17,7 @@ int tarvel_read_u32(const char *tag, const struct device_node *np, const char *n
 		    u32 *out, u32 def);
 
 /* The first n bytes into out when the property has at least n (0); else out is
- * untouched and -EINVAL (missing), -ENODATA (empty) or -EOVERFLOW (too short). */
+ * untouched and -EINVAL (missing) or -EOVERFLOW (shorter, an empty one included). */
 int tarvel_read_u8_array(const char *tag, const struct device_node *np, const char *name,
 			 u8 *out, u32 n);
 
