@@ -353,6 +353,7 @@ def initramfs(root, kos, work):
 
 def boot(root, release, dtb, initrd, work, stress, timeout):
     cmdline = ("console=ttyAMA0 panic=-1 loglevel=5 log_buf_len=8M slub_debug=FZPU "
+               "init_on_alloc=0 page_poison=1 "
                f"qv7042_stress={stress}")
     cmd = (["qemu-system-aarch64"] + QEMU_MACHINE +
            ["-kernel", os.path.join(root, "tree", "boot", f"vmlinuz-{release}"),
