@@ -36,7 +36,9 @@ void emit(const std::string &text)
 
 std::string json_text(const ordered_json &j)
 {
-	return j.dump(2) + "\n";
+	// Strings from the node may hold any bytes; JSON must be UTF-8, so a byte
+	// that is not becomes U+FFFD rather than an exception.
+	return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 int run_parse(const options &o)
