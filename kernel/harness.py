@@ -4,10 +4,11 @@
 """Writes, for every case file, OUTDIR/<base>.bin (the 1104 bytes the in-kernel caller
 received) and OUTDIR/<base>.log (the module's kernel log lines of that parse, "<L>text").
 
-kernel/run installs the host packages first (from Debian's archive); the arm64 kernel packages are downloaded once into
-${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel and unpacked there. The run boots once, with
-slub_debug, and also checks the null-argument calls, a stress loop of full parses with no
-object left behind, and a clean taint mask. Exit status 0 only when all of that held."""
+kernel/run installs the host packages first (from Debian's archive); the arm64 kernel
+packages are downloaded once into ${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel and unpacked
+there. The run boots once, with slub_debug, and also checks the null-argument calls, a stress
+loop of full parses with no object left behind, and a clean taint mask. Exit status 0 only
+when all of that held."""
 
 import argparse
 import gzip
@@ -399,7 +400,7 @@ class Report:
         self.problems.append(msg)
 
 
-def case_logs(report, n):
+def case_logs(report):
     """Splits the kernel log into each case's lines (between the caller's begin and end
     records) and the rest."""
     logs, ends, outside = {}, {}, []
@@ -466,7 +467,7 @@ def check_run(report, n_cases, stress):
 
 
 def write_outputs(report, paths, outdir):
-    logs, ends, outside = case_logs(report, len(paths))
+    logs, ends, outside = case_logs(report)
     blocks = {}
     for row in report.tagged("@B"):
         name, hexline = row.split(" ", 1)
