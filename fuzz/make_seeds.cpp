@@ -1,12 +1,14 @@
 // Seed corpora from the test fixtures: each .dts that compiles becomes a .dtb seed
 // for the input target, and each of its nodes that holds a property the parse
-// reads becomes a seed for the structure-aware target. Fixtures that do not
-// compile (the deliberately broken ones) are skipped.
+// reads becomes a seed for the structure-aware target and, parsed, a block seed
+// for the block-file target. Fixtures that do not compile (the deliberately
+// broken ones) are skipped.
 //
-// make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR FIXTURE...
+// make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...
 #include "prop_script.h"
 
 #include "../tools/dt_input.h"
+#include "../tools/parse_run.h"
 #include "../tools/tool_error.h"
 
 #include <cstdio>
@@ -66,14 +68,14 @@ std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 
 int main(int argc, char **argv)
 {
-	if (argc < 4) {
-		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR FIXTURE...\n");
+	if (argc < 5) {
+		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...\n");
 		return 2;
 	}
-	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3];
+	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3], block_dir = argv[4];
 	int dtbs = 0, nodes = 0, skipped = 0;
 
-	for (int i = 4; i < argc; i++) {
+	for (int i = 5; i < argc; i++) {
 		std::string name = seed_name(root, argv[i]);
 		dt_blob blob;
 		try {
@@ -95,9 +97,11 @@ int main(int argc, char **argv)
 			if (!relevant)
 				continue;
 			std::string seed = encode_props(props);
-			std::string path = props_dir + "/" + name + "@" + std::to_string(node);
-			if (!write_file(path, seed.data(), seed.size())) {
-				fprintf(stderr, "make_seeds: cannot write into %s\n", props_dir.c_str());
+			std::string at = name + "@" + std::to_string(node);
+			parse_result r = parse_node(blob, node, 0);
+			if (!write_file(props_dir + "/" + at, seed.data(), seed.size()) ||
+			    (r.rc == 0 && !write_file(block_dir + "/" + at, r.block.data(), r.block.size()))) {
+				fprintf(stderr, "make_seeds: cannot write the seeds of %s\n", at.c_str());
 				return 1;
 			}
 			nodes++;

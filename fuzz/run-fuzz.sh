@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs each libFuzzer target for a while over its corpus (grown in CORPUS_DIR,
-# seeded from the build's seed corpora). Quiet on success; on a finding, prints
-# the end of the fuzzer's output and where the input was written.
+# Runs the libFuzzer targets side by side, each for a while over its corpus (grown
+# in CORPUS_DIR, seeded from the build's seed corpora). Quiet on success but for
+# each run's stats; on a finding, prints the end of that fuzzer's output and where
+# the input was written.
 #
 # fuzz/run-fuzz.sh BUILD_DIR SECONDS CORPUS_DIR TARGET...
 set -euo pipefail
@@ -9,17 +10,27 @@ build=$1 seconds=$2 corpus=$3
 shift 3
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
+declare -A pid
 for target in "$@"; do
 	mkdir -p "$corpus/$target"
 	log=$build/fuzz/$target.log
 	echo "fuzzing $target for ${seconds}s (corpus $corpus/$target, log $log)"
-	if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+	"$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
 		-print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-		"$corpus/$target" "$build/fuzz/seeds/$target" >"$log" 2>&1; then
+		"$corpus/$target" "$build/fuzz/seeds/$target" >"$log" 2>&1 &
+	pid[$target]=$!
+done
+failed=0
+for target in "$@"; do
+	log=$build/fuzz/$target.log
+	if wait "${pid[$target]}"; then
+		printf '%s: ' "$target"
+		grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | tr -s ' \n' ' '
+		echo
+	else
 		tail -n 60 "$log" >&2
 		echo "$target: finding above; inputs in $artifacts (rerun one: $build/fuzz/$target FILE)" >&2
-		exit 1
+		failed=1
 	fi
-	grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | tr -s ' \n' ' '
-	echo
 done
+exit $failed
