@@ -20,18 +20,36 @@ void write_hex_dump(std::ostream &out, const std::vector<unsigned char> &bytes)
 	}
 }
 
-void write_file_atomic(const std::string &path, const std::vector<unsigned char> &bytes)
+output_file::~output_file()
 {
-	std::string tmp = path + ".XXXXXX";
-	int fd = mkstemp(tmp.data());
-	if (fd < 0)
-		throw tool_error(path, strerror(errno));
+	if (fd >= 0)
+		close(fd);
+	if (!tmp.empty())
+		unlink(tmp.c_str());
+}
 
+void output_file_open(output_file &f, const std::string &path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		throw tool_error(path, "is a directory");
+	f.path = path;
+	f.tmp = path + ".XXXXXX";
+	f.fd = mkstemp(f.tmp.data());
+	if (f.fd < 0) {
+		int err = errno;
+		f.tmp.clear();
+		throw tool_error(path, strerror(err));
+	}
+}
+
+void output_file_commit(output_file &f, const std::vector<unsigned char> &bytes)
+{
 	const unsigned char *p = bytes.data();
 	size_t left = bytes.size();
 	int err = 0;
 	while (left > 0) {
-		ssize_t n = write(fd, p, left);
+		ssize_t n = write(f.fd, p, left);
 		if (n < 0 && errno == EINTR)
 			continue;
 		if (n <= 0) {
@@ -44,14 +62,14 @@ void write_file_atomic(const std::string &path, const std::vector<unsigned char>
 	// The file gets the permissions a plain create would give it.
 	mode_t mask = umask(0);
 	umask(mask);
-	if (!err && fchmod(fd, 0666 & ~mask) != 0)
+	if (!err && fchmod(f.fd, 0666 & ~mask) != 0)
 		err = errno;
-	if (close(fd) != 0 && !err)
+	if (close(f.fd) != 0 && !err)
 		err = errno;
-	if (!err && rename(tmp.c_str(), path.c_str()) != 0)
+	f.fd = -1;
+	if (!err && rename(f.tmp.c_str(), f.path.c_str()) != 0)
 		err = errno;
-	if (err) {
-		unlink(tmp.c_str());
-		throw tool_error(path, strerror(err));
-	}
+	if (err)
+		throw tool_error(f.path, strerror(err));
+	f.tmp.clear();
 }

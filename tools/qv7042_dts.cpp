@@ -45,6 +45,11 @@ int run_parse(const options &o)
 {
 	if (o.format == "json" && !o.output.empty())
 		throw tool_error("command line", "-o writes the raw block; it takes no --format json");
+	// The output is opened first: a path that cannot be written is reported
+	// before the parse runs and logs.
+	output_file out_file;
+	if (!o.output.empty())
+		output_file_open(out_file, o.output);
 	dt_blob blob = dt_load(o.input, o.include_dirs);
 	int node = dt_select_node(blob, o.node);
 	parse_result r = parse_node(blob, node, o.log_mask);
@@ -55,7 +60,7 @@ int run_parse(const options &o)
 		throw tool_error(o.input, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
 	if (o.format == "bin" || !o.output.empty()) {
 		if (!o.output.empty()) {
-			write_file_atomic(o.output, r.block);
+			output_file_commit(out_file, r.block);
 			return 0;
 		}
 		emit(std::string(r.block.begin(), r.block.end()));

@@ -217,17 +217,14 @@ TEST_F(ToolFiles, ErrorsAreOneLineWithWhereAndWhy)
 	expect_error(tool({ "parse", QV7042_EXAMPLE_DTS, "--no-such-option" }), "command line");
 	expect_error(tool({ "parse", QV7042_EXAMPLE_DTS, "--log-mask", "x" }), "command line");
 
-	// An output that cannot be written: the parse has run, so its log comes
-	// first, then the one error line; nothing is left behind.
+	// An output that cannot be written is opened before the parse runs, so
+	// the one error line is all there is; nothing is left behind.
 	std::string out = dir + "/no/such/dir/block.bin";
 	program_result r = tool({ "parse", fixture_path("log_order.dts"), "-o", out });
 	EXPECT_NE(r.status, 0);
 	EXPECT_EQ(r.out, "");
-	std::vector<std::string> err = lines_of(r.err);
-	ASSERT_FALSE(err.empty());
-	EXPECT_EQ(err.back(), "qv7042-dts: error: " + out + ": No such file or directory");
-	EXPECT_EQ(std::vector<std::string>(err.begin(), err.end() - 1),
-		  parse_fixture("log_order.dts").r.log);
+	EXPECT_EQ(lines_of(r.err),
+		  std::vector<std::string>{ "qv7042-dts: error: " + out + ": No such file or directory" });
 	std::vector<std::string> left = entries();
 	std::sort(left.begin(), left.end());
 	EXPECT_EQ(left, (std::vector<std::string>{ "bad.dts", "empty.dts" })) << "only the inputs stay";

@@ -180,12 +180,12 @@ const bad_input_case cases[] = {
 		  return args;
 	  },
 	  "in.dts" },
-	// The parse itself succeeds here; its log is switched off so that stderr holds
-	// nothing but the error.
+	// The parse itself would succeed here; the output is opened before it runs,
+	// so stderr holds nothing but the error, log or not.
 	{ "output_in_a_missing_directory",
 	  [](const std::string &d) {
 		  write_file(d + "/in.dts", good_dts);
-		  return std::vector<std::string>{ "parse", d + "/in.dts", "--log-mask", "0", "-o",
+		  return std::vector<std::string>{ "parse", d + "/in.dts", "-o",
 						   d + "/no/such/dir/out.bin" };
 	  },
 	  "no/such/dir/out.bin" },
@@ -193,7 +193,7 @@ const bad_input_case cases[] = {
 	  [](const std::string &d) {
 		  write_file(d + "/in.dts", good_dts);
 		  mkdir((d + "/out").c_str(), 0755);
-		  return std::vector<std::string>{ "parse", d + "/in.dts", "--log-mask", "0", "-o",
+		  return std::vector<std::string>{ "parse", d + "/in.dts", "-o",
 						   d + "/out" };
 	  },
 	  "out" },
