@@ -37,6 +37,24 @@ bool uses_cpp_include(const std::string &source)
 	return std::regex_search(source, include_line);
 }
 
+// dtc from source to blob; input is a file name, or "-" for text on stdin.
+std::vector<char> run_dtc(const std::string &where, const std::string &input,
+			  const std::string &text, const std::vector<std::string> &include_dirs)
+{
+	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-" };
+	for (const std::string &d : include_dirs) {
+		dtc.push_back("-i");
+		dtc.push_back(d);
+	}
+	dtc.push_back(input);
+	program_result r = run_program(dtc, text);
+	if (r.status != 0) {
+		std::string why = first_line(r.err);
+		throw tool_error(where, "dtc failed: " + (why.empty() ? "no output" : why));
+	}
+	return std::vector<char>(r.out.begin(), r.out.end());
+}
+
 std::vector<char> compile_dts(const std::string &path, const std::string &source,
 			      const std::vector<std::string> &include_dirs)
 {
@@ -58,20 +76,10 @@ std::vector<char> compile_dts(const std::string &path, const std::string &source
 		text = r.out;
 	}
 
-	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-",
-					 "-i", dir_of(path) };
-	for (const std::string &d : include_dirs) {
-		dtc.push_back("-i");
-		dtc.push_back(d);
-	}
 	// Without cpp, dtc reads the file itself, so its messages name it.
-	dtc.push_back(preprocessed ? "-" : path);
-	program_result r = run_program(dtc, text);
-	if (r.status != 0) {
-		std::string why = first_line(r.err);
-		throw tool_error(path, "dtc failed: " + (why.empty() ? "no output" : why));
-	}
-	return std::vector<char>(r.out.begin(), r.out.end());
+	std::vector<std::string> dirs = { dir_of(path) };
+	dirs.insert(dirs.end(), include_dirs.begin(), include_dirs.end());
+	return run_dtc(path, preprocessed ? "-" : path, text, dirs);
 }
 } // namespace
 
@@ -112,6 +120,11 @@ dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
 	if (rc != 0)
 		throw tool_error(where, std::string("invalid device tree blob: ") + fdt_strerror(rc));
 	return dt_blob{ where, std::move(bytes) };
+}
+
+dt_blob dt_compile_text(const std::string &where, const std::string &source)
+{
+	return dt_from_bytes(where, run_dtc(where, "-", source, {}));
 }
 
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs)

@@ -14,6 +14,9 @@ struct dt_blob {
 // Include directories go to cpp (-I) and to dtc (-i).
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs = {});
 
+// Device-tree source text (no #include), compiled by dtc and checked.
+dt_blob dt_compile_text(const std::string &where, const std::string &source);
+
 // A DTB already in memory (the bytes of a file), checked like a loaded one.
 dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes);
 

@@ -4,7 +4,6 @@
 #include "support.h"
 
 #include "host/host_env.h"
-#include "tools/run_program.h"
 
 #include <cstdio>
 #include <sstream>
@@ -103,10 +102,7 @@ std::string hex2(unsigned int v)
 
 dt_blob compile_dts_text(const std::string &source)
 {
-	program_result r = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-" }, source);
-	if (r.status != 0)
-		throw std::runtime_error("dtc failed: " + r.err + "\nsource:\n" + source);
-	return dt_from_bytes("<test source>", std::vector<char>(r.out.begin(), r.out.end()));
+	return dt_compile_text("<test source>", source);
 }
 
 std::string chip_source(const std::string &props)

@@ -1,17 +1,13 @@
 // Trees for the robustness suites and a direct, per-thread parse.
 #include "robust_support.h"
 
-#include "tools/run_program.h"
 #include "tools/tool_error.h"
 
 #include <stdexcept>
 
 dt_blob dts_blob(const std::string &source)
 {
-	program_result r = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-" }, source);
-	if (r.status != 0)
-		throw std::runtime_error("dtc failed: " + r.err);
-	return dt_from_bytes("<dts text>", std::vector<char>(r.out.begin(), r.out.end()));
+	return dt_compile_text("<dts text>", source);
 }
 
 dt_blob example_blob()

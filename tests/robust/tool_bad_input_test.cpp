@@ -2,6 +2,7 @@
 // line "qv7042-dts: error: <where>: <why>" on stderr naming the file at fault, a
 // non-zero exit status that is not a signal, nothing on stdout, and no file left
 // behind in the working directory (no output, no temporary).
+#include "tools/dt_input.h"
 #include "tools/run_program.h"
 
 #include <cerrno>
@@ -26,9 +27,8 @@ const char good_dts[] = "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,a
 byte_string good_dtb()
 {
 	static const byte_string dtb = [] {
-		program_result r = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-" },
-					       good_dts);
-		return r.status == 0 ? r.out : byte_string();
+		std::vector<char> data = dt_compile_text("good_dts", good_dts).data;
+		return byte_string(data.begin(), data.end());
 	}();
 	return dtb;
 }
