@@ -102,39 +102,43 @@ TEST(NullArgument, NodeIsNotReadWhenParaIsNull)
 	EXPECT_TRUE(asked.empty()) << join_lines(asked);
 }
 
-TEST(Allocation, FirstFailingGivesMinus12AndOnlyTheEntryLine)
+// Each of the two allocations failing: -12, only the entry line, whatever was
+// taken released, and neither out-pointer written.
+struct alloc_failure_case {
+	const char *name;
+	long fail_at;              // which allocation fails (1: the working record)
+	long attempts, allocs, frees;
+};
+
+std::ostream &operator<<(std::ostream &o, const alloc_failure_case &c)
 {
+	return o << c.name;
+}
+
+class AllocationFailure : public ::testing::TestWithParam<alloc_failure_case> {};
+
+TEST_P(AllocationFailure, GivesMinus12OnlyTheEntryLineAndReleasesWhatWasTaken)
+{
+	const alloc_failure_case &c = GetParam();
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
 	device_node node{ blob.data.data(), dt_select_node(blob, "") };
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
-	direct_call r = call(&node, &cfg, &size, 7, 1);
+	direct_call r = call(&node, &cfg, &size, 7, c.fail_at);
 	EXPECT_EQ(r.rc, -12);
 	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
-	EXPECT_EQ(r.alloc.attempts, 1);
-	EXPECT_EQ(r.alloc.allocs, 0);
-	EXPECT_EQ(r.alloc.frees, 0);
+	EXPECT_EQ(r.alloc.attempts, c.attempts);
+	EXPECT_EQ(r.alloc.allocs, c.allocs);
+	EXPECT_EQ(r.alloc.frees, c.frees) << "working record not released";
 	EXPECT_EQ(cfg, sentinel) << "para written";
 	EXPECT_EQ(size, 0xdeadbeefu) << "size written";
 }
 
-TEST(Allocation, SecondFailingReleasesTheFirstAndGivesMinus12)
-{
-	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
-	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
-	qv7042_adsp_config *cfg = sentinel;
-	u32 size = 0xdeadbeef;
-	direct_call r = call(&node, &cfg, &size, 7, 2);
-	EXPECT_EQ(r.rc, -12);
-	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
-	EXPECT_EQ(r.alloc.attempts, 2);
-	EXPECT_EQ(r.alloc.allocs, 1);
-	EXPECT_EQ(r.alloc.frees, 1) << "working record not released";
-	EXPECT_EQ(cfg, sentinel) << "para written";
-	EXPECT_EQ(size, 0xdeadbeefu) << "size written";
-}
+INSTANTIATE_TEST_SUITE_P(Allocation, AllocationFailure,
+			 ::testing::Values(alloc_failure_case{ "First", 1, 1, 0, 0 },
+					   alloc_failure_case{ "Second", 2, 2, 1, 1 }),
+			 [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
 {
