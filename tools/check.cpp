@@ -6,6 +6,7 @@
 #include "check.h"
 #include "block_fields.h"
 #include "observe.h"
+#include "standard_props.h"
 #include "tool_error.h"
 
 #include "../qv7042_adsp/qv7042_dev_info.h"
@@ -45,19 +46,6 @@ std::vector<node_prop> node_properties(const dt_blob &blob, int node)
 								  (const unsigned char *)v + len) });
 	}
 	return out;
-}
-
-// Properties that belong to every device-tree node, not to this module.
-bool is_standard_property(const std::string &n)
-{
-	static const std::set<std::string> names = { "compatible",	 "reg",
-						     "status",		 "phandle",
-						     "linux,phandle",	 "name",
-						     "interrupt-parent", "wakeup-source",
-						     "#address-cells",	 "#size-cells" };
-	auto starts = [&](const char *p) { return n.compare(0, strlen(p), p) == 0; };
-	return names.count(n) || starts("pinctrl-") || starts("interrupts") ||
-	       starts("interrupt-names");
 }
 
 bool is_read(const parse_event &e)

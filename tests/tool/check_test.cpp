@@ -173,6 +173,16 @@ const change changes[] = {
 	{ "temp_as_cells", "rx_temp_para = <0 400 1300 380>;", { { "rx_temp_para", "list_length" } }, {} },
 	{ "mode_not_decimal", "rx_mode_cfg_para = \"5000\", \"0x1\";",
 	  { { "rx_mode_cfg_para", "table_value" } }, {} },
+	// Standard properties are left alone; a made-up name beside them, or one
+	// just off a standard pattern, is still reported.
+	{ "made_up_among_standard",
+	  "vdd-supply = <&pmic_irq>; enable-gpios = <&pmic_irq 1 0>; pinctrl-1 = <&pmic_irq>; "
+	  "qv7042,boost-level = <3>;",
+	  { { "qv7042,boost-level", "unknown_property" } }, {} },
+	{ "near_standard_names",
+	  "vdd-suply = <&pmic_irq>; pinctrl-sleep = <&pmic_irq>; example,nr-gpios = <4>;",
+	  { { "vdd-suply", "unknown_property" }, { "pinctrl-sleep", "unknown_property" },
+	    { "example,nr-gpios", "unknown_property" } }, {} },
 	// Ways of writing a node that are meant and must give no finding.
 	{ "property_left_out", "/delete-property/ gpio_en; /delete-property/ dummy_config;", {}, {} },
 	{ "tables_left_out",
