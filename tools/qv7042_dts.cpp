@@ -204,6 +204,7 @@ int main(int argc, char **argv)
 		   "  qv7042-dts decode block.bin\n"
 		   "  qv7042-dts diff old.dts new.dts\n"
 		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n");
+	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
 	app.require_subcommand(1);
 	options o;
 	std::map<CLI::App *, int (*)(const options &)> runs = {
@@ -221,6 +222,8 @@ int main(int argc, char **argv)
 	} catch (const CLI::CallForHelp &e) {
 		return app.exit(e);
 	} catch (const CLI::CallForAllHelp &e) {
+		return app.exit(e);
+	} catch (const CLI::CallForVersion &e) {
 		return app.exit(e);
 	} catch (const CLI::ParseError &e) {
 		std::cerr << "qv7042-dts: error: command line: " << e.what() << '\n';
