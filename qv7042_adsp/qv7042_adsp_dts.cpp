@@ -5,153 +5,72 @@
 #include "../include/dts/adsp_wlc.h"
 
 namespace {
-// One 32-bit property read into the block field at the given offset.
-struct qv7042_u32_prop {
-	const char *name;
-	unsigned short offset;
-	u32 def;
-};
-
-// One byte-array property; the length is always the whole field.
-struct qv7042_u8_prop {
-	const char *name;
-	unsigned short offset;
-	unsigned short len;
-};
-
-#define QV7042_FIELD(field) (unsigned short)__builtin_offsetof(struct qv7042_adsp_config, field)
-#define QV7042_U32(prop, field, def) { prop, QV7042_FIELD(field), def }
-#define QV7042_SAME_NAME(field) QV7042_U32(#field, field, 0)
-#define QV7042_U8(prop, field) \
-	{ prop, QV7042_FIELD(field), sizeof(((struct qv7042_adsp_config *)0)->field) }
-
-// Read order, not block order: the thresholds sit after the TX FOD words.
-const qv7042_u32_prop qv7042_basic_props[] = {
-	QV7042_U32("rx_ss_good_lth", rx_ss_good_lth, 110),
-	QV7042_U32("full_bridge_ith", full_bridge_ith, 200),
-	QV7042_U32("product_isolation", product_isolation, 0),
-	QV7042_U32("tx_ping_ocp_th", tx_ping_ocp_th, 2500),
-};
-
-// The LDO arrays form a chain: each is read only when the one before it was.
-const qv7042_u8_prop qv7042_ldo_props[] = {
-	QV7042_U8("rx_ldo_cfg_5v", rx_ldo_cfg_5v),
-	QV7042_U8("rx_ldo_cfg_9v", rx_ldo_cfg_9v),
-	QV7042_U8("rx_ldo_cfg_sc", rx_ldo_cfg_sc),
-};
-
-// The 29 wiring words, in block order; each property bears its field's name.
-const qv7042_u32_prop qv7042_gpio_irq_props[] = {
-	QV7042_SAME_NAME(gpio_en_type),
-	QV7042_SAME_NAME(gpio_en),
-	QV7042_SAME_NAME(gpio_en_pmic_index),
-	QV7042_SAME_NAME(gpio_en_valid_val),
-	QV7042_SAME_NAME(gpio_en_vol_src_type),
-	QV7042_SAME_NAME(gpio_sleep_en_type),
-	QV7042_SAME_NAME(gpio_sleep_en),
-	QV7042_SAME_NAME(gpio_sleep_en_pmic_index),
-	QV7042_SAME_NAME(gpio_sleep_en_vol_src_type),
-	QV7042_SAME_NAME(gpio_pwr_good_type),
-	QV7042_SAME_NAME(gpio_pwr_good),
-	QV7042_SAME_NAME(gpio_pwr_good_pmic_index),
-	QV7042_SAME_NAME(gpio_pwr_good_vol_src_type),
-	QV7042_SAME_NAME(i2c_instance),
-	QV7042_SAME_NAME(i2c_reg),
-	QV7042_SAME_NAME(irq_type),
-	QV7042_SAME_NAME(irq_pmic_index),
-	QV7042_SAME_NAME(irq_slave_id),
-	QV7042_SAME_NAME(irq_base_reg),
-	QV7042_SAME_NAME(irq_pim_mask),
-	QV7042_SAME_NAME(irq_gpio_num),
-	QV7042_SAME_NAME(irq_power_source),
-	QV7042_SAME_NAME(enhance_ping_irq_type),
-	QV7042_SAME_NAME(enhance_ping_irq_pmic_index),
-	QV7042_SAME_NAME(enhance_ping_irq_slave_id),
-	QV7042_SAME_NAME(enhance_ping_irq_base_reg),
-	QV7042_SAME_NAME(enhance_ping_irq_pim_mask),
-	QV7042_SAME_NAME(enhance_ping_irq_gpio_num),
-	QV7042_SAME_NAME(enhance_ping_irq_power_source),
-};
-static_assert(sizeof(qv7042_gpio_irq_props) / sizeof(qv7042_gpio_irq_props[0]) == 29,
-	      "29 wiring words");
-
-const qv7042_u8_prop qv7042_dummy_prop = QV7042_U8("dummy_config", dummy_config);
-
-const qv7042_u8_prop qv7042_epp_ploss_props[] = {
-	QV7042_U8("rx_epp_cail_ploss", rx_epp_cail_ploss),
-	QV7042_U8("rx_epp_pt_ploss", rx_epp_pt_ploss),
-};
-
-// "tx_fod_fop_th" fills tx_fod_fop: the one field not named after its property.
-const qv7042_u32_prop qv7042_tx_fod_props[] = {
-	QV7042_U32("tx_q_limit", tx_q_limit, 0),
-	QV7042_U32("tx_fod_en", tx_fod_en, 0),
-	QV7042_U32("tx_fod_fop_th", tx_fod_fop, 1300),
-	QV7042_U32("tx_fod_lv_cur", tx_fod_lv_cur, 1050),
-	QV7042_U32("tx_fod_hv_cur", tx_fod_hv_cur, 800),
-	QV7042_U32("tx_fod_voltage", tx_fod_voltage, 7000),
-	QV7042_U32("tx_fod_trig_cnt", tx_fod_trig_cnt, 5),
-	QV7042_U32("tx_fod_pre_trig_cnt", tx_fod_pre_trig_cnt, 3),
-};
-
-const qv7042_u8_prop qv7042_tx_fod_th_prop = QV7042_U8("tx_fod_th", tx_fod_th);
-
 u8 *qv7042_field(struct qv7042_adsp_config *cfg, unsigned short offset)
 {
 	return (u8 *)cfg + offset;
 }
 
-template <size_t N>
-void qv7042_read_u32_props(const struct device_node *np, struct qv7042_adsp_config *cfg,
-			   const qv7042_u32_prop (&props)[N])
+// One catalogue row read into its block field: a word with its default, or an
+// array of its own length; the reader's result (0 when an array was read).
+int qv7042_read_prop(const struct device_node *np, struct qv7042_adsp_config *cfg,
+		     const struct qv7042_prop &p)
 {
-	for (const qv7042_u32_prop &p : props)
-		tarvel_read_u32(QV7042_LOG_TAG_TEXT, np, p.name,
-				(u32 *)qv7042_field(cfg, p.offset), p.def);
+	if (p.kind == QV7042_PROP_U32)
+		return tarvel_read_u32(QV7042_LOG_TAG_TEXT, np, p.name,
+				       (u32 *)qv7042_field(cfg, p.offset), p.def);
+	return tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, p.name, qv7042_field(cfg, p.offset),
+				    p.size);
 }
 
-int qv7042_read_u8_prop(const struct device_node *np, struct qv7042_adsp_config *cfg,
-			const qv7042_u8_prop &p)
+// Every row of the step, in catalogue order, whatever each read found.
+void qv7042_read_step(const struct device_node *np, struct qv7042_adsp_config *cfg,
+		      enum qv7042_prop_step step)
 {
-	return tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, p.name, qv7042_field(cfg, p.offset),
-				    p.len);
+	unsigned int n;
+	const struct qv7042_prop *rows = qv7042_props_of_step(step, &n);
+
+	for (unsigned int i = 0; i < n; i++)
+		qv7042_read_prop(np, cfg, rows[i]);
 }
 
 void qv7042_parse_basic_para(const struct device_node *np, struct qv7042_dev_info *di)
 {
-	qv7042_read_u32_props(np, di->config, qv7042_basic_props);
+	qv7042_read_step(np, di->config, QV7042_STEP_BASIC_PARA);
 }
 
+// The LDO arrays form a chain: each is read only when the one before it was.
 void qv7042_parse_ldo_cfg(const struct device_node *np, struct qv7042_dev_info *di)
 {
-	for (const qv7042_u8_prop &p : qv7042_ldo_props) {
-		if (qv7042_read_u8_prop(np, di->config, p))
+	unsigned int n;
+	const struct qv7042_prop *rows = qv7042_props_of_step(QV7042_STEP_LDO_CFG, &n);
+
+	for (unsigned int i = 0; i < n; i++) {
+		if (qv7042_read_prop(np, di->config, rows[i]))
 			return;
 	}
 }
 
 void qv7042_parse_gpio_irq_para(const struct device_node *np, struct qv7042_dev_info *di)
 {
-	qv7042_read_u32_props(np, di->config, qv7042_gpio_irq_props);
+	qv7042_read_step(np, di->config, QV7042_STEP_GPIO_IRQ_PARA);
 }
 
 void qv7042_parse_dummy_config(const struct device_node *np, struct qv7042_dev_info *di)
 {
-	qv7042_read_u8_prop(np, di->config, qv7042_dummy_prop);
+	qv7042_read_step(np, di->config, QV7042_STEP_DUMMY_CONFIG);
 }
 
+// The second array is read whatever the first read found.
 void qv7042_parse_epp_ploss(const struct device_node *np, struct qv7042_dev_info *di)
 {
-	for (const qv7042_u8_prop &p : qv7042_epp_ploss_props)
-		qv7042_read_u8_prop(np, di->config, p);
+	qv7042_read_step(np, di->config, QV7042_STEP_EPP_PLOSS);
 }
 
 void qv7042_parse_tx_fod_para(const struct device_node *np, struct qv7042_dev_info *di)
 {
 	struct qv7042_adsp_config *cfg = di->config;
 
-	qv7042_read_u32_props(np, cfg, qv7042_tx_fod_props);
-	qv7042_read_u8_prop(np, cfg, qv7042_tx_fod_th_prop);
+	qv7042_read_step(np, cfg, QV7042_STEP_TX_FOD_PARA);
 	// Logged whatever the read found: the lines show what the ADSP will get.
 	for (int k = 0; k < QV7042_TX_FOD_TH_LEN; k++)
 		brelvo_log_info("%s: %d = 0x%x", __func__, k, (unsigned int)cfg->tx_fod_th[k]);

@@ -4,13 +4,12 @@
 #define QV7042_DEV_INFO_H
 
 #include "qv7042_adsp.h"
+#include "qv7042_props.h"
 #include "qv7042_log.h"
 
 #define QV7042_FOD_NAME_SLOT_LEN 50
 // A name slot takes at most this many characters, so its tail always stays zero.
 #define QV7042_FOD_NAME_COPY_LEN 29
-// Versions up to this one are refused by the ADSP firmware.
-#define QV7042_TX_VERSION_REJECT_MAX 0x8865
 
 struct qv7042_rx_fod_data {
 	const char *tx_fod_index;          // entry of g_qv7042_rx_fod_summary, once read
@@ -30,8 +29,6 @@ struct qv7042_dev_info {
 	struct qv7042_fod_para_group multi_tx[QV7042_FOD_PARA_GROUP_MAX];
 	struct qv7042_adsp_config *config; // the block being filled
 };
-
-extern const char *const g_qv7042_rx_fod_summary[RX_FOD_END];
 
 void qv7042_parse_rx_fod_para(const struct device_node *np, struct qv7042_dev_info *di);
 void qv7042_parse_rx_fod_para_group(const struct device_node *np, struct qv7042_dev_info *di);

@@ -4,21 +4,18 @@
 #include "../include/dts/tarvel.h"
 
 namespace {
-const char fod_para_group_prop[] = "fod_para_group";
+// The text slots of columns SC_RX_FOD_5V_5V to SC_RX_FOD_20V_15V, in column order.
+constexpr unsigned short qv7042_group_slots[QV7042_FOD_COLUMN_COUNT] = {
+	__builtin_offsetof(struct qv7042_fod_para_group, rx_fod_5v_5v),
+	__builtin_offsetof(struct qv7042_fod_para_group, rx_fod_9v_5v),
+	__builtin_offsetof(struct qv7042_fod_para_group, rx_fod_15v_9v),
+	__builtin_offsetof(struct qv7042_fod_para_group, rx_fod_20v_15v),
+};
 
 // The text slot of column c (SC_RX_FOD_5V_5V to SC_RX_FOD_20V_15V) of a group.
 char *qv7042_group_slot(struct qv7042_fod_para_group *g, int c)
 {
-	switch (c) {
-	case SC_RX_FOD_5V_5V:
-		return g->rx_fod_5v_5v;
-	case SC_RX_FOD_9V_5V:
-		return g->rx_fod_9v_5v;
-	case SC_RX_FOD_15V_9V:
-		return g->rx_fod_15v_9v;
-	default:
-		return g->rx_fod_20v_15v;
-	}
+	return (char *)g + qv7042_group_slots[c - 1];
 }
 
 // The lowest set whose name begins with the text (over the text's own length),
@@ -32,24 +29,6 @@ int qv7042_rx_fod_index_of(const char *text)
 			return i;
 	}
 	return -1;
-}
-
-void qv7042_log_unmatched(int c)
-{
-	switch (c) {
-	case SC_RX_FOD_5V_5V:
-		brelvo_log_err("invalid index of RX_FOD_5V_5V\n");
-		break;
-	case SC_RX_FOD_9V_5V:
-		brelvo_log_err("invalid index of RX_FOD_9V_5V\n");
-		break;
-	case SC_RX_FOD_15V_9V:
-		brelvo_log_err("invalid index of RX_FOD_15V_9V\n");
-		break;
-	default:
-		brelvo_log_err("invalid index of RX_FOD_20V_15V\n");
-		break;
-	}
 }
 
 // One string of the list; false ends the step (nothing after it is read,
@@ -79,7 +58,7 @@ bool qv7042_parse_group_string(struct qv7042_dev_info *di, int k, const char *te
 	strncpy(slot, text, QV7042_FOD_NAME_COPY_LEN);
 	int index = qv7042_rx_fod_index_of(slot);
 	if (index < 0)
-		qv7042_log_unmatched(c);
+		brelvo_log_err("invalid index of %s\n", qv7042_fod_columns[c - 1].log_name);
 	else
 		out->rx_fod[c - 1] = (u32)index;
 	return true;
@@ -89,6 +68,9 @@ bool qv7042_parse_group_string(struct qv7042_dev_info *di, int k, const char *te
 void qv7042_parse_rx_fod_para_group(const struct device_node *np, struct qv7042_dev_info *di)
 {
 	const int max_strings = QV7042_FOD_PARA_GROUP_MAX * SC_TX_INFO_TOTAL;
+	unsigned int rows;
+	const char *fod_para_group_prop =
+		qv7042_props_of_step(QV7042_STEP_RX_FOD_PARA_GROUP, &rows)->name;
 	int count = tarvel_read_count_strings(QV7042_LOG_TAG_TEXT, np, fod_para_group_prop,
 					      QV7042_FOD_PARA_GROUP_MAX, SC_TX_INFO_TOTAL);
 

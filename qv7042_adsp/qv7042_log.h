@@ -4,8 +4,8 @@
 #define QV7042_LOG_H
 
 #include "../include/log/brelvo_log.h"
+#include "qv7042_props.h" // QV7042_LOG_TAG_TEXT
 
-#define QV7042_LOG_TAG_TEXT "wireless_qv7042_dts"
 #define BRELVO_LOG_TAG qv7042_log_tag
 #define BRELVO_LOG_TAG_TEXT QV7042_LOG_TAG_TEXT
 

@@ -1,11 +1,14 @@
-// The block's layout as data, built from the public header's own offsets, and
-// the leaves and value texts that decode and diff share.
+// The block's layout as data: the property-filled fields from the catalogue of
+// the node's properties, records and the never-filled parts from the public
+// header's own offsets; and the leaves and value texts that decode and diff share.
 #include "block_fields.h"
 
-#include "../qv7042_adsp/qv7042_dev_info.h"
+#include "../qv7042_adsp/qv7042_props.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 using cfg = qv7042_adsp_config;
@@ -22,9 +25,13 @@ const char *const dummy_slot_names[QV7042_DUMMY_LOAD_CONFIG_MAX] = {
 };
 
 // Word c - 1 of a group's rx_fod holds column c of wls_rx_fod_small_coil_info.
-const char *const group_column_names[SC_TX_INFO_TOTAL - 1] = {
-	"SC_RX_FOD_5V_5V", "SC_RX_FOD_9V_5V", "SC_RX_FOD_15V_9V", "SC_RX_FOD_20V_15V"
-};
+const char *const *group_column_names()
+{
+	static const char *names[QV7042_FOD_COLUMN_COUNT];
+	for (unsigned c = 0; c < QV7042_FOD_COLUMN_COUNT; c++)
+		names[c] = qv7042_fod_columns[c].enumerator;
+	return names;
+}
 
 field_desc scalar(const char *name, unsigned off, unsigned size, field_type t, const char *prop,
 		  const char *group = nullptr)
@@ -88,7 +95,7 @@ field_desc group_rx_fod()
 {
 	field_desc f = scalar("rx_fod", OFF(qv7042_fod_para_group_config, rx_fod),
 			      SZ(qv7042_fod_para_group_config, rx_fod), field_type::set_word, nullptr);
-	f.labels = group_column_names;
+	f.labels = group_column_names();
 	return f;
 }
 
@@ -110,83 +117,102 @@ field_desc records(const char *name, unsigned off, unsigned size, const record_l
 	return { name, off, size, field_type::records, size / r.size, &r, labels, group, prop };
 }
 
-#define I32(f, prop, ...) scalar(#f, OFF(cfg, f), 4, field_type::i32, prop, ##__VA_ARGS__)
-#define U32(f, ...) scalar(#f, OFF(cfg, f), 4, field_type::u32, #f, ##__VA_ARGS__)
-#define BYTES(f, prop, ...) bytes(#f, OFF(cfg, f), SZ(cfg, f), prop, ##__VA_ARGS__)
+// Headings of the runs of fields in the text form, by the field that starts the run.
+const struct {
+	const char *field, *heading;
+} headings[] = {
+	{ "rx_ldo_cfg_5v", "LDO configuration" },
+	{ "tx_q_limit", "TX FOD" },
+	{ "rx_ss_good_lth", "basic thresholds" },
+	{ "gpio_en_type", "enable line" },
+	{ "gpio_sleep_en_type", "sleep-enable line" },
+	{ "gpio_pwr_good_type", "power-good line" },
+	{ "i2c_instance", "I2C" },
+	{ "irq_type", "interrupt" },
+	{ "enhance_ping_irq_type", "enhanced-ping interrupt" },
+	{ "temp_para", "temperature steps (shared parser)" },
+	{ "time_para", "time steps (shared parser)" },
+	{ "rx_fod_data_config", "RX FOD sets" },
+	{ "multi_tx_config", "FOD parameter groups" },
+	{ "rx_epp_cail_ploss", "EPP power loss" },
+	{ "mode_cfg_para", "mode configurations (shared parser)" },
+	{ "dummy_config", "dummy load" },
+};
+
+// The record layout of a string-list row's region.
+const record_layout *layout_of(const char *field)
+{
+	const struct {
+		const char *field;
+		const record_layout *layout;
+	} layouts[] = {
+		{ "temp_para", &temp_para_layout },
+		{ "time_para", &time_para_layout },
+		{ "mode_cfg_para", &mode_cfg_para_layout },
+		{ "multi_tx_config", &fod_para_group_layout },
+	};
+	for (const auto &l : layouts)
+		if (strcmp(l.field, field) == 0)
+			return l.layout;
+	return nullptr;
+}
+
+// The field a catalogue row fills.
+field_desc field_of(const qv7042_prop &p)
+{
+	switch (p.kind) {
+	case QV7042_PROP_U32:
+		return scalar(p.field, p.offset, p.size, p.is_signed ? field_type::i32 : field_type::u32,
+			      p.name);
+	case QV7042_PROP_U8_ARRAY:
+		if (strcmp(p.field, "dummy_config") == 0) {
+			field_desc dummy = scalar(p.field, p.offset, p.size, field_type::u8, p.name);
+			dummy.labels = dummy_slot_names;
+			return dummy;
+		}
+		return bytes(p.field, p.offset, p.size, p.name);
+	default: {
+		const record_layout *r = layout_of(p.field);
+		if (!r) {
+			// A list whose region has no record layout here is shown as bytes.
+			return bytes(p.field, p.offset, p.size, p.name);
+		}
+		return records(p.field, p.offset, p.size, *r, p.name, nullptr);
+	}
+	}
+}
 
 std::vector<field_desc> make_block_fields()
 {
-	field_desc dummy = scalar("dummy_config", OFF(cfg, dummy_config), SZ(cfg, dummy_config),
-				  field_type::u8, "dummy_config", "dummy load");
-	dummy.labels = dummy_slot_names;
+	std::vector<field_desc> f;
+	for (const qv7042_prop &p : qv7042_props)
+		if (p.step != QV7042_STEP_RX_FOD_PARA)
+			f.push_back(field_of(p));
+	// The sets fill the entries of one record array, named by the set-name table.
+	f.push_back(records("rx_fod_data_config", OFF(cfg, rx_fod_data_config),
+			    SZ(cfg, rx_fod_data_config), rx_fod_data_layout, nullptr, nullptr,
+			    g_qv7042_rx_fod_summary));
+	// Filled by no property.
+	f.push_back(bytes("rx_ldo_cfg_12v", OFF(cfg, rx_ldo_cfg_12v), SZ(cfg, rx_ldo_cfg_12v), nullptr));
 
-	std::vector<field_desc> f = {
-		BYTES(rx_ldo_cfg_5v, "rx_ldo_cfg_5v", "LDO configuration"),
-		BYTES(rx_ldo_cfg_9v, "rx_ldo_cfg_9v"),
-		BYTES(rx_ldo_cfg_12v, nullptr),
-		BYTES(rx_ldo_cfg_sc, "rx_ldo_cfg_sc"),
-		I32(tx_q_limit, "tx_q_limit", "TX FOD"),
-		I32(tx_fod_en, "tx_fod_en"),
-		I32(tx_fod_fop, "tx_fod_fop_th"),
-		I32(tx_fod_lv_cur, "tx_fod_lv_cur"),
-		I32(tx_fod_hv_cur, "tx_fod_hv_cur"),
-		I32(tx_fod_voltage, "tx_fod_voltage"),
-		I32(tx_fod_trig_cnt, "tx_fod_trig_cnt"),
-		I32(tx_fod_pre_trig_cnt, "tx_fod_pre_trig_cnt"),
-		BYTES(tx_fod_th, "tx_fod_th"),
-		I32(rx_ss_good_lth, "rx_ss_good_lth", "basic thresholds"),
-		I32(product_isolation, "product_isolation"),
-		I32(full_bridge_ith, "full_bridge_ith"),
-		I32(tx_ping_ocp_th, "tx_ping_ocp_th"),
-		U32(gpio_en_type, "enable line"),
-		U32(gpio_en),
-		U32(gpio_en_pmic_index),
-		U32(gpio_en_valid_val),
-		U32(gpio_en_vol_src_type),
-		U32(gpio_sleep_en_type, "sleep-enable line"),
-		U32(gpio_sleep_en),
-		U32(gpio_sleep_en_pmic_index),
-		U32(gpio_sleep_en_vol_src_type),
-		U32(gpio_pwr_good_type, "power-good line"),
-		U32(gpio_pwr_good),
-		U32(gpio_pwr_good_pmic_index),
-		U32(gpio_pwr_good_vol_src_type),
-		U32(i2c_instance, "I2C"),
-		U32(i2c_reg),
-		U32(irq_type, "interrupt"),
-		U32(irq_pmic_index),
-		U32(irq_slave_id),
-		U32(irq_base_reg),
-		U32(irq_pim_mask),
-		U32(irq_gpio_num),
-		U32(irq_power_source),
-		U32(enhance_ping_irq_type, "enhanced-ping interrupt"),
-		U32(enhance_ping_irq_pmic_index),
-		U32(enhance_ping_irq_slave_id),
-		U32(enhance_ping_irq_base_reg),
-		U32(enhance_ping_irq_pim_mask),
-		U32(enhance_ping_irq_gpio_num),
-		U32(enhance_ping_irq_power_source),
-		records("temp_para", OFF(cfg, temp_para), SZ(cfg, temp_para), temp_para_layout,
-			"rx_temp_para", "temperature steps (shared parser)"),
-		records("time_para", OFF(cfg, time_para), SZ(cfg, time_para), time_para_layout,
-			"rx_time_para", "time steps (shared parser)"),
-		records("rx_fod_data_config", OFF(cfg, rx_fod_data_config),
-			SZ(cfg, rx_fod_data_config), rx_fod_data_layout, nullptr, "RX FOD sets",
-			g_qv7042_rx_fod_summary),
-		gap(OFF(cfg, rx_fod_data_config) + SZ(cfg, rx_fod_data_config),
-		    OFF(cfg, multi_tx_config) - OFF(cfg, rx_fod_data_config) - SZ(cfg, rx_fod_data_config)),
-		records("multi_tx_config", OFF(cfg, multi_tx_config), SZ(cfg, multi_tx_config),
-			fod_para_group_layout, "fod_para_group", "FOD parameter groups"),
-		BYTES(rx_epp_cail_ploss, "rx_epp_cail_ploss", "EPP power loss"),
-		BYTES(rx_epp_pt_ploss, "rx_epp_pt_ploss"),
-		records("mode_cfg_para", OFF(cfg, mode_cfg_para), SZ(cfg, mode_cfg_para),
-			mode_cfg_para_layout, "rx_mode_cfg_para", "mode configurations (shared parser)"),
-		dummy,
-		gap(OFF(cfg, dummy_config) + SZ(cfg, dummy_config),
-		    (unsigned)sizeof(cfg) - OFF(cfg, dummy_config) - SZ(cfg, dummy_config)),
-	};
-	return f;
+	std::sort(f.begin(), f.end(),
+		  [](const field_desc &a, const field_desc &b) { return a.offset < b.offset; });
+	for (field_desc &x : f)
+		for (const auto &h : headings)
+			if (strcmp(h.field, x.name) == 0)
+				x.group = h.heading;
+	// What nothing covers is a gap.
+	std::vector<field_desc> out;
+	unsigned next = 0;
+	for (const field_desc &x : f) {
+		if (x.offset > next)
+			out.push_back(gap(next, x.offset - next));
+		out.push_back(x);
+		next = std::max(next, x.offset + x.size);
+	}
+	if (next < sizeof(cfg))
+		out.push_back(gap(next, (unsigned)sizeof(cfg) - next));
+	return out;
 }
 
 void add_leaves(std::vector<block_leaf> &out, const field_desc &f, unsigned base,

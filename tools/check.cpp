@@ -9,7 +9,7 @@
 #include "standard_props.h"
 #include "tool_error.h"
 
-#include "../qv7042_adsp/qv7042_dev_info.h"
+#include "../qv7042_adsp/qv7042_props.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,205 @@
+// The catalogue of the node's properties, the RX FOD set names and the FOD
+// columns: constant data only, checked against the block's declaration at build time.
+#include "qv7042_props.h"
+
+namespace {
+// A row's field size, taken from the field's declared type: a word row accepts
+// only a u32 or int field, a byte-array row only a u8 array, so a row naming the
+// wrong kind of field does not compile.
+template <typename T> struct qv7042_word_field;
+template <> struct qv7042_word_field<u32> {
+	static constexpr unsigned short size = 4;
+	static constexpr u8 is_signed = 0;
+};
+template <> struct qv7042_word_field<int> {
+	static constexpr unsigned short size = 4;
+	static constexpr u8 is_signed = 1;
+};
+
+template <typename T> struct qv7042_byte_array;
+template <size_t N> struct qv7042_byte_array<u8[N]> {
+	static constexpr unsigned short size = N;
+};
+
+#define QV7042_OFFSET(field) (unsigned short)__builtin_offsetof(struct qv7042_adsp_config, field)
+#define QV7042_TYPE(field) decltype(qv7042_adsp_config::field)
+
+#define QV7042_U32(prop, field, def, step)                                                  \
+	{ prop, #field, QV7042_OFFSET(field), qv7042_word_field<QV7042_TYPE(field)>::size, def, \
+	  QV7042_PROP_U32, step, qv7042_word_field<QV7042_TYPE(field)>::is_signed }
+#define QV7042_WIRE(field) QV7042_U32(#field, field, 0, QV7042_STEP_GPIO_IRQ_PARA)
+#define QV7042_U8(prop, field, step)                                                 \
+	{ prop, #field, QV7042_OFFSET(field), qv7042_byte_array<QV7042_TYPE(field)>::size, 0, \
+	  QV7042_PROP_U8_ARRAY, step, 0 }
+#define QV7042_LIST(prop, field, step) \
+	{ prop, #field, QV7042_OFFSET(field), sizeof(QV7042_TYPE(field)), 0, QV7042_PROP_STRINGS, step, 0 }
+
+// The nine sets in index order; each property name is its enumerator's name in
+// lower case (checked below).
+#define QV7042_RX_FOD_SETS(X)                              \
+	X(RX_FOD_5V_5V_COMMON, "rx_fod_5v_5v_common")     \
+	X(RX_FOD_9V_5V_COMMON, "rx_fod_9v_5v_common")     \
+	X(RX_FOD_9V_5V_TQ57N, "rx_fod_9v_5v_tq57n")       \
+	X(RX_FOD_9V_5V_RZ19K, "rx_fod_9v_5v_rz19k")       \
+	X(RX_FOD_15V_9V_COMMON, "rx_fod_15v_9v_common")   \
+	X(RX_FOD_15V_9V_TQ57N, "rx_fod_15v_9v_tq57n")     \
+	X(RX_FOD_20V_15V_COMMON, "rx_fod_20v_15v_common") \
+	X(RX_FOD_20V_15V_VE741, "rx_fod_20v_15v_ve741")   \
+	X(RX_FOD_20V_15V_TQ57N, "rx_fod_20v_15v_tq57n")
+
+// One text per set, so the name table and the set rows hold the very same strings.
+#define QV7042_SET_TEXT(gear, name) constexpr char gear##_text[] = name;
+QV7042_RX_FOD_SETS(QV7042_SET_TEXT)
+
+#define QV7042_SET(gear, name)                                                                 \
+	{ gear##_text, "rx_fod_data_config", QV7042_OFFSET(rx_fod_data_config[gear].rx_fod),      \
+	  qv7042_byte_array<decltype(qv7042_rx_fod_data_config::rx_fod)>::size, 0,                 \
+	  QV7042_PROP_U8_ARRAY, QV7042_STEP_RX_FOD_PARA, 0 },
+} // namespace
+
+#define QV7042_SET_NAME(gear, name) gear##_text,
+constexpr const char *g_qv7042_rx_fod_summary[RX_FOD_END] = { QV7042_RX_FOD_SETS(QV7042_SET_NAME) };
+
+constexpr qv7042_prop qv7042_props[QV7042_PROP_COUNT] = {
+	// Basic thresholds: read first, though they sit after the TX FOD words.
+	QV7042_U32("rx_ss_good_lth", rx_ss_good_lth, 110, QV7042_STEP_BASIC_PARA),
+	QV7042_U32("full_bridge_ith", full_bridge_ith, 200, QV7042_STEP_BASIC_PARA),
+	QV7042_U32("product_isolation", product_isolation, 0, QV7042_STEP_BASIC_PARA),
+	QV7042_U32("tx_ping_ocp_th", tx_ping_ocp_th, 2500, QV7042_STEP_BASIC_PARA),
+	// The RX FOD sets, a prefix of this order.
+	QV7042_RX_FOD_SETS(QV7042_SET)
+	QV7042_LIST("fod_para_group", multi_tx_config, QV7042_STEP_RX_FOD_PARA_GROUP),
+	// The LDO chain: each array is read only when the one before it was.
+	QV7042_U8("rx_ldo_cfg_5v", rx_ldo_cfg_5v, QV7042_STEP_LDO_CFG),
+	QV7042_U8("rx_ldo_cfg_9v", rx_ldo_cfg_9v, QV7042_STEP_LDO_CFG),
+	QV7042_U8("rx_ldo_cfg_sc", rx_ldo_cfg_sc, QV7042_STEP_LDO_CFG),
+	// The 29 wiring words, in block order, each named after its field.
+	QV7042_WIRE(gpio_en_type),
+	QV7042_WIRE(gpio_en),
+	QV7042_WIRE(gpio_en_pmic_index),
+	QV7042_WIRE(gpio_en_valid_val),
+	QV7042_WIRE(gpio_en_vol_src_type),
+	QV7042_WIRE(gpio_sleep_en_type),
+	QV7042_WIRE(gpio_sleep_en),
+	QV7042_WIRE(gpio_sleep_en_pmic_index),
+	QV7042_WIRE(gpio_sleep_en_vol_src_type),
+	QV7042_WIRE(gpio_pwr_good_type),
+	QV7042_WIRE(gpio_pwr_good),
+	QV7042_WIRE(gpio_pwr_good_pmic_index),
+	QV7042_WIRE(gpio_pwr_good_vol_src_type),
+	QV7042_WIRE(i2c_instance),
+	QV7042_WIRE(i2c_reg),
+	QV7042_WIRE(irq_type),
+	QV7042_WIRE(irq_pmic_index),
+	QV7042_WIRE(irq_slave_id),
+	QV7042_WIRE(irq_base_reg),
+	QV7042_WIRE(irq_pim_mask),
+	QV7042_WIRE(irq_gpio_num),
+	QV7042_WIRE(irq_power_source),
+	QV7042_WIRE(enhance_ping_irq_type),
+	QV7042_WIRE(enhance_ping_irq_pmic_index),
+	QV7042_WIRE(enhance_ping_irq_slave_id),
+	QV7042_WIRE(enhance_ping_irq_base_reg),
+	QV7042_WIRE(enhance_ping_irq_pim_mask),
+	QV7042_WIRE(enhance_ping_irq_gpio_num),
+	QV7042_WIRE(enhance_ping_irq_power_source),
+	QV7042_U8("dummy_config", dummy_config, QV7042_STEP_DUMMY_CONFIG),
+	// Read by the shared parsers, which name them themselves; listed for the
+	// tools that need every property of the node.
+	QV7042_LIST("rx_temp_para", temp_para, QV7042_STEP_RX_TEMP_PARA),
+	QV7042_LIST("rx_time_para", time_para, QV7042_STEP_RX_TIME_PARA),
+	QV7042_U8("rx_epp_cail_ploss", rx_epp_cail_ploss, QV7042_STEP_EPP_PLOSS),
+	QV7042_U8("rx_epp_pt_ploss", rx_epp_pt_ploss, QV7042_STEP_EPP_PLOSS),
+	// TX FOD: "tx_fod_fop_th" fills tx_fod_fop, the one field not named after its property.
+	QV7042_U32("tx_q_limit", tx_q_limit, 0, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_en", tx_fod_en, 0, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_fop_th", tx_fod_fop, 1300, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_lv_cur", tx_fod_lv_cur, 1050, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_hv_cur", tx_fod_hv_cur, 800, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_voltage", tx_fod_voltage, 7000, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_trig_cnt", tx_fod_trig_cnt, 5, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U32("tx_fod_pre_trig_cnt", tx_fod_pre_trig_cnt, 3, QV7042_STEP_TX_FOD_PARA),
+	QV7042_U8("tx_fod_th", tx_fod_th, QV7042_STEP_TX_FOD_PARA),
+	QV7042_LIST("rx_mode_cfg_para", mode_cfg_para, QV7042_STEP_RX_MODE_CFG_PARA),
+};
+
+// The pair of a column is its enumerator's tail in lower case (checked below).
+#define QV7042_COLUMN(upper, lower) { "SC_RX_FOD_" #upper, "RX_FOD_" #upper, #lower }
+constexpr qv7042_fod_column qv7042_fod_columns[QV7042_FOD_COLUMN_COUNT] = {
+	QV7042_COLUMN(5V_5V, 5v_5v),
+	QV7042_COLUMN(9V_5V, 9v_5v),
+	QV7042_COLUMN(15V_9V, 15v_9v),
+	QV7042_COLUMN(20V_15V, 20v_15v),
+};
+
+namespace {
+constexpr bool is_lower_case_of(const char *upper, const char *lower)
+{
+	for (; *upper || *lower; upper++, lower++) {
+		char c = (*upper >= 'A' && *upper <= 'Z') ? (char)(*upper - 'A' + 'a') : *upper;
+		if (c != *lower)
+			return false;
+	}
+	return true;
+}
+
+struct rx_fod_set_check {
+	int gear;
+	const char *enumerator;
+	const char *name;
+};
+
+#define QV7042_RX_FOD_CHECK(gear, name) { gear, #gear, name },
+constexpr rx_fod_set_check rx_fod_set_checks[] = { QV7042_RX_FOD_SETS(QV7042_RX_FOD_CHECK) };
+
+constexpr bool rx_fod_sets_match_enum()
+{
+	int i = 0;
+	for (const rx_fod_set_check &c : rx_fod_set_checks) {
+		if (c.gear != i++ || !is_lower_case_of(c.enumerator, c.name))
+			return false;
+	}
+	return i == RX_FOD_END;
+}
+
+// Every step's rows stand together, steps in order, and the set rows are the
+// name table's own strings in index order.
+constexpr bool rows_grouped_by_step()
+{
+	int step = 0, set = 0;
+	for (const qv7042_prop &p : qv7042_props) {
+		if (p.step < step || p.step >= QV7042_STEP_COUNT || !p.name || !p.field || !p.size)
+			return false;
+		step = p.step;
+		if (p.step == QV7042_STEP_RX_FOD_PARA && g_qv7042_rx_fod_summary[set++] != p.name)
+			return false;
+	}
+	return set == RX_FOD_END;
+}
+
+constexpr bool columns_match_their_pairs()
+{
+	for (const qv7042_fod_column &c : qv7042_fod_columns)
+		if (!is_lower_case_of(c.log_name + 7, c.pair))
+			return false;
+	return true;
+}
+} // namespace
+
+static_assert(rx_fod_sets_match_enum(),
+	      "the RX FOD name table must follow qv7042_rx_fod_tx_gear, one lower-case name per set");
+static_assert(rows_grouped_by_step(), "catalogue rows must come step by step, in step order");
+static_assert(columns_match_their_pairs(), "a column's pair is its name in lower case");
+
+extern "C" const struct qv7042_prop *qv7042_props_of_step(enum qv7042_prop_step step,
+							 unsigned int *count)
+{
+	unsigned int first = 0, n = 0;
+
+	while (first < QV7042_PROP_COUNT && qv7042_props[first].step != step)
+		first++;
+	while (first + n < QV7042_PROP_COUNT && qv7042_props[first + n].step == step)
+		n++;
+	*count = n;
+	return qv7042_props + first;
+}
