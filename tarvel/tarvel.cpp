@@ -19,17 +19,25 @@ int bounded_strlen(const char *p, int n)
 	return l;
 }
 
+// A null value: of_get_property() sets the length only for a property that
+// exists, so -1 left in it means missing (-EINVAL); a property without a value,
+// as one created at run time can be, is -ENODATA, as in the kernel.
+int no_value(int len)
+{
+	return len < 0 ? -EINVAL : -ENODATA;
+}
+
 // Walks the string list up to and including string index (or to its end when
 // index is negative). Returns the number of strings passed and sets *at to the
 // string index, or a negative errno.
 int walk_strings(const struct device_node *np, const char *name, int index, const char **at)
 {
-	int len = 0;
+	int len = -1;
 	const char *p = (const char *)of_get_property(np, name, &len);
 	int count = 0;
 
 	if (!p)
-		return -EINVAL;
+		return no_value(len);
 	if (len <= 0)
 		return -ENODATA;
 	for (int off = 0; off < len; count++) {
@@ -50,13 +58,13 @@ int walk_strings(const struct device_node *np, const char *name, int index, cons
 extern "C" int tarvel_read_u32(const char *tag, const struct device_node *np, const char *name,
 			       u32 *out, u32 def)
 {
-	int len = 0;
+	int len = -1;
 	const u8 *p = (const u8 *)of_get_property(np, name, &len);
 
 	(void)tag;
 	if (!p || len < 4) {
 		*out = def;
-		return p ? -EOVERFLOW : -EINVAL;
+		return p ? -EOVERFLOW : no_value(len);
 	}
 	*out = be32_to_cpu_bytes(p);
 	return 0;
@@ -65,12 +73,12 @@ extern "C" int tarvel_read_u32(const char *tag, const struct device_node *np, co
 extern "C" int tarvel_read_u8_array(const char *tag, const struct device_node *np,
 				    const char *name, u8 *out, u32 n)
 {
-	int len = 0;
+	int len = -1;
 	const u8 *p = (const u8 *)of_get_property(np, name, &len);
 
 	(void)tag;
 	if (!p)
-		return -EINVAL;
+		return no_value(len);
 	// An empty property has a value of length 0 in the kernel too: too short.
 	if ((u32)len < n)
 		return -EOVERFLOW;

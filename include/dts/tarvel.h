@@ -12,12 +12,14 @@ extern "C" {
 struct device_node;
 
 /* First big-endian cell into *out when the property has at least 4 bytes (0),
- * else *out = def and -EINVAL (missing) or -EOVERFLOW (too short). */
+ * else *out = def and -EINVAL (missing), -ENODATA (no value) or -EOVERFLOW
+ * (too short). */
 int tarvel_read_u32(const char *tag, const struct device_node *np, const char *name,
 		    u32 *out, u32 def);
 
 /* The first n bytes into out when the property has at least n (0); else out is
- * untouched and -EINVAL (missing) or -EOVERFLOW (shorter, an empty one included). */
+ * untouched and -EINVAL (missing), -ENODATA (no value) or -EOVERFLOW (shorter,
+ * an empty one included). */
 int tarvel_read_u8_array(const char *tag, const struct device_node *np, const char *name,
 			 u8 *out, u32 n);
 
