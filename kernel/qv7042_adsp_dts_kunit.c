@@ -1,0 +1,469 @@
+// SPDX-License-Identifier: GPL-2.0
+/* qv7042_adsp_dts_kunit: tarvel's readers against the kernel's own property
+ * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory. */
+#include <kunit/test.h>
+#include <linux/module.h>
+#include <linux/of.h>
+#include <linux/slab.h>
+#include <linux/stddef.h>
+#include <linux/string.h>
+
+#include "include/dts/tarvel.h"
+#include "qv7042_adsp/qv7042_adsp.h"
+
+#define TAG "wireless_qv7042_dts"
+/* The property under test; the decoy before it holds other bytes under a name
+ * it begins with, so only an exact name match finds the right one. */
+#define PROP "qv7042,kunit"
+#define DECOY "qv7042,kunit-decoy"
+#define U32_DEF 0x600dd3fu
+#define U32_UNTOUCHED 0x5a5a5a5au
+#define BYTE_UNTOUCHED 0xa5
+/* Guard bytes after a byte-array destination: no reader may write there. */
+#define GUARD 4
+
+/* ---- Nodes in memory ---- */
+
+/* One property as the node carries it: absent, present with a NULL value and
+ * length 0 (as properties created at run time can be), or present with bytes. */
+enum prop_shape { PROP_MISSING, PROP_NULL, PROP_BYTES };
+
+struct prop_def {
+	const char *name;
+	const char *value;
+	int len;
+};
+
+/* A property from a string literal: its bytes without the literal's own NUL. */
+#define PROP_DEF(n, bytes) { .name = n, .value = bytes, .len = sizeof(bytes) - 1 }
+
+/* A node that the of_property_read_* helpers and of_get_property can walk:
+ * the properties are linked in the order given. No boot device tree needed. */
+static struct device_node *kunit_node(struct kunit *test, const struct prop_def *defs, int n)
+{
+	struct device_node *np = kunit_kzalloc(test, sizeof(*np), GFP_KERNEL);
+	struct property **link;
+	int i;
+
+	KUNIT_ASSERT_NOT_ERR_OR_NULL(test, np);
+	/* of_node_init() is not usable from a module: it needs of_node_ktype. */
+	fwnode_init(&np->fwnode, &of_fwnode_ops);
+	np->name = "qv7042";
+	np->full_name = "qv7042@kunit";
+	link = &np->properties;
+	for (i = 0; i < n; i++) {
+		struct property *pp = kunit_kzalloc(test, sizeof(*pp), GFP_KERNEL);
+
+		KUNIT_ASSERT_NOT_ERR_OR_NULL(test, pp);
+		pp->name = (char *)defs[i].name;
+		pp->value = (void *)defs[i].value;
+		pp->length = defs[i].len;
+		*link = pp;
+		link = &pp->next;
+	}
+	return np;
+}
+
+/* ---- tarvel against the kernel's helpers ---- */
+
+enum reader { READ_U32, READ_U8_ARRAY, READ_COUNT_STRINGS, READ_STRING_INDEX };
+
+struct reader_case {
+	const char *desc;
+	enum reader reader;
+	enum prop_shape shape;
+	const char *value;
+	int len;
+	u32 arg;       /* u8 array: bytes to read; string index: the index; count: rows */
+	u32 cols;      /* count: strings per row */
+	int kernel_rc; /* the kernel helper's result: proves the node is what the row says */
+	u32 expect;    /* on success: the u32 read, or the string's offset in the value */
+};
+
+#define MISSING .shape = PROP_MISSING, .value = NULL, .len = 0
+#define NULL_VALUE .shape = PROP_NULL, .value = NULL, .len = 0
+#define BYTES(b) .shape = PROP_BYTES, .value = b, .len = sizeof(b) - 1
+
+/* 76 one-letter strings: one more than the 15 rows of 5 the parse reads. */
+#define X4 "x\0x\0x\0x\0"
+#define X20 X4 X4 X4 X4 X4
+#define X76 X20 X20 X20 X4 X4 X4 X4
+#define X75 X20 X20 X20 X4 X4 X4 "x\0x\0x\0"
+
+static const struct reader_case reader_cases[] = {
+	/* u32: one big-endian cell. */
+	{ "u32 missing", READ_U32, MISSING, .kernel_rc = -EINVAL },
+	{ "u32 empty, NULL value", READ_U32, NULL_VALUE, .kernel_rc = -ENODATA },
+	{ "u32 empty", READ_U32, BYTES(""), .kernel_rc = -EOVERFLOW },
+	{ "u32 short", READ_U32, BYTES("\x12\x34\x56"), .kernel_rc = -EOVERFLOW },
+	{ "u32 exact", READ_U32, BYTES("\x12\x34\x56\x78"), .expect = 0x12345678 },
+	{ "u32 long", READ_U32, BYTES("\xfe\xdc\xba\x98\x01\x02\x03\x04"), .expect = 0xfedcba98 },
+	{ "u32 unterminated text", READ_U32, BYTES("abcde"), .expect = 0x61626364 },
+
+	/* u8 array of 8 bytes. */
+	{ "u8[8] missing", READ_U8_ARRAY, MISSING, 8, .kernel_rc = -EINVAL },
+	{ "u8[8] empty, NULL value", READ_U8_ARRAY, NULL_VALUE, 8, .kernel_rc = -ENODATA },
+	{ "u8[8] empty", READ_U8_ARRAY, BYTES(""), 8, .kernel_rc = -EOVERFLOW },
+	{ "u8[8] short", READ_U8_ARRAY, BYTES("\x01\x02\x03\x04\x05\x06\x07"), 8,
+	  .kernel_rc = -EOVERFLOW },
+	{ "u8[8] exact", READ_U8_ARRAY, BYTES("\x01\x00\xff\x04\x05\x06\x07\x08"), 8 },
+	{ "u8[8] long", READ_U8_ARRAY, BYTES("\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb"), 8 },
+	{ "u8[8] unterminated text", READ_U8_ARRAY, BYTES("abcdefghij"), 8 },
+	{ "u8[30] exact", READ_U8_ARRAY,
+	  BYTES("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e"
+		"\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\xff"), 30 },
+
+	/* String count, 2 rows of 2 unless said otherwise. */
+	{ "count missing", READ_COUNT_STRINGS, MISSING, 2, 2, .kernel_rc = -EINVAL },
+	{ "count empty, NULL value", READ_COUNT_STRINGS, NULL_VALUE, 2, 2, .kernel_rc = -ENODATA },
+	{ "count empty", READ_COUNT_STRINGS, BYTES(""), 2, 2, .kernel_rc = -ENODATA },
+	{ "count one empty string", READ_COUNT_STRINGS, BYTES("\0"), 2, 2, .kernel_rc = 1 },
+	{ "count short", READ_COUNT_STRINGS, BYTES("ab\0cd\0"), 2, 2, .kernel_rc = 2 },
+	{ "count exact", READ_COUNT_STRINGS, BYTES("a\0b\0c\0d\0"), 2, 2, .kernel_rc = 4 },
+	{ "count unterminated", READ_COUNT_STRINGS, BYTES("ab\0cd"), 2, 2, .kernel_rc = -EILSEQ },
+	{ "count unterminated past the limit", READ_COUNT_STRINGS, BYTES("a\0b\0c\0d\0e\0f"), 2, 2,
+	  .kernel_rc = -EILSEQ },
+	{ "count over-long", READ_COUNT_STRINGS, BYTES("a\0b\0c\0d\0e\0"), 2, 2, .kernel_rc = 5 },
+	{ "count 75 of 15x5", READ_COUNT_STRINGS, BYTES(X75), 15, 5, .kernel_rc = 75 },
+	{ "count 76 of 15x5", READ_COUNT_STRINGS, BYTES(X76), 15, 5, .kernel_rc = 76 },
+
+	/* String by index. */
+	{ "index missing", READ_STRING_INDEX, MISSING, 0, .kernel_rc = -EINVAL },
+	{ "index empty, NULL value", READ_STRING_INDEX, NULL_VALUE, 0, .kernel_rc = -ENODATA },
+	{ "index empty", READ_STRING_INDEX, BYTES(""), 0, .kernel_rc = -ENODATA },
+	{ "index 0 of 2", READ_STRING_INDEX, BYTES("ab\0cde\0"), 0, .expect = 0 },
+	{ "index 1 of 2", READ_STRING_INDEX, BYTES("ab\0cde\0"), 1, .expect = 3 },
+	{ "index 1, an empty string", READ_STRING_INDEX, BYTES("ab\0\0cd\0"), 1, .expect = 3 },
+	{ "index 2 of 2, past the end", READ_STRING_INDEX, BYTES("ab\0cde\0"), 2,
+	  .kernel_rc = -ENODATA },
+	{ "index 0, unterminated after it", READ_STRING_INDEX, BYTES("ab\0cd"), 0, .expect = 0 },
+	{ "index 1, unterminated", READ_STRING_INDEX, BYTES("ab\0cd"), 1, .kernel_rc = -EILSEQ },
+	{ "index 2, past an unterminated end", READ_STRING_INDEX, BYTES("ab\0cd"), 2,
+	  .kernel_rc = -EILSEQ },
+	{ "index 75 of 76", READ_STRING_INDEX, BYTES(X76), 75, .expect = 150 },
+};
+
+static void reader_case_desc(const struct reader_case *c, char *desc)
+{
+	strscpy(desc, c->desc, KUNIT_PARAM_DESC_SIZE);
+}
+
+KUNIT_ARRAY_PARAM(reader, reader_cases, reader_case_desc);
+
+static struct device_node *reader_node(struct kunit *test, const struct reader_case *c)
+{
+	const struct prop_def defs[] = {
+		PROP_DEF(DECOY, "\xde\xad\xbe\xef\xde\xad\xbe\xef\xde\xad\0\0"),
+		{ .name = PROP, .value = c->value, .len = c->len },
+	};
+
+	return kunit_node(test, defs, c->shape == PROP_MISSING ? 1 : 2);
+}
+
+static void check_u32(struct kunit *test, const struct reader_case *c, struct device_node *np)
+{
+	u32 k_out = U32_UNTOUCHED, t_out = U32_UNTOUCHED;
+	int k_rc = of_property_read_u32(np, PROP, &k_out);
+	int t_rc = tarvel_read_u32(TAG, np, PROP, &t_out, U32_DEF);
+
+	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
+	KUNIT_EXPECT_EQ(test, t_rc, k_rc);
+	if (k_rc == 0) {
+		KUNIT_EXPECT_EQ(test, k_out, c->expect);
+		KUNIT_EXPECT_EQ(test, t_out, k_out);
+	} else {
+		KUNIT_EXPECT_EQ(test, k_out, U32_UNTOUCHED);
+		/* Deliberately unlike the kernel: on failure tarvel stores the
+		 * default, so a caller never has to store it beforehand. */
+		KUNIT_EXPECT_EQ(test, t_out, U32_DEF);
+	}
+}
+
+static void check_u8_array(struct kunit *test, const struct reader_case *c,
+			   struct device_node *np)
+{
+	u8 k_out[30 + GUARD], t_out[30 + GUARD];
+	u32 n = c->arg;
+	int k_rc, t_rc;
+	u32 i;
+
+	KUNIT_ASSERT_LE(test, n, (u32)30);
+	memset(k_out, BYTE_UNTOUCHED, sizeof(k_out));
+	memset(t_out, BYTE_UNTOUCHED, sizeof(t_out));
+	k_rc = of_property_read_u8_array(np, PROP, k_out, n);
+	t_rc = tarvel_read_u8_array(TAG, np, PROP, t_out, n);
+
+	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
+	KUNIT_EXPECT_EQ(test, t_rc, k_rc);
+	for (i = 0; i < n + GUARD; i++) {
+		u8 want = k_rc == 0 && i < n ? (u8)c->value[i] : BYTE_UNTOUCHED;
+
+		KUNIT_EXPECT_EQ_MSG(test, k_out[i], want, "kernel byte %u", i);
+		KUNIT_EXPECT_EQ_MSG(test, t_out[i], k_out[i], "tarvel byte %u", i);
+	}
+}
+
+static void check_count_strings(struct kunit *test, const struct reader_case *c,
+				struct device_node *np)
+{
+	int k_rc = of_property_count_strings(np, PROP);
+	int t_rc = tarvel_read_count_strings(TAG, np, PROP, c->arg, c->cols);
+
+	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
+	if (k_rc > 0 && (u32)k_rc > c->arg * c->cols)
+		/* Deliberately unlike the kernel, which counts them all: tarvel
+		 * refuses a list longer than its caller has rows for. */
+		KUNIT_EXPECT_EQ(test, t_rc, -EINVAL);
+	else
+		KUNIT_EXPECT_EQ(test, t_rc, k_rc);
+}
+
+static void check_string_index(struct kunit *test, const struct reader_case *c,
+			       struct device_node *np)
+{
+	static const char untouched[] = "untouched";
+	const char *k_out = untouched, *t_out = untouched;
+	int k_rc = of_property_read_string_index(np, PROP, c->arg, &k_out);
+	int t_rc = tarvel_read_string_index(TAG, np, PROP, c->arg, &t_out);
+
+	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
+	KUNIT_EXPECT_EQ(test, t_rc, k_rc);
+	/* The same pointer: both hand out the string inside the property. */
+	KUNIT_EXPECT_PTR_EQ(test, t_out, k_out);
+	KUNIT_EXPECT_PTR_EQ(test, k_out, k_rc == 0 ? c->value + c->expect : untouched);
+}
+
+static void tarvel_reader_vs_kernel(struct kunit *test)
+{
+	const struct reader_case *c = test->param_value;
+	struct device_node *np = reader_node(test, c);
+
+	switch (c->reader) {
+	case READ_U32:
+		check_u32(test, c, np);
+		break;
+	case READ_U8_ARRAY:
+		check_u8_array(test, c, np);
+		break;
+	case READ_COUNT_STRINGS:
+		check_count_strings(test, c, np);
+		break;
+	case READ_STRING_INDEX:
+		check_string_index(test, c, np);
+		break;
+	}
+}
+
+/* ---- qv7042_adsp_parse_dts ---- */
+
+#define FIELD(f) offsetof(struct qv7042_adsp_config, f)
+#define RX_FOD_ENTRY(i) (FIELD(rx_fod_data_config) + (i) * sizeof(struct qv7042_rx_fod_data_config))
+
+/* The words a node without properties still gets, as little-endian bytes. */
+static const struct {
+	size_t offset;
+	u32 value;
+} parse_defaults[] = {
+	{ FIELD(rx_ss_good_lth), 110 },
+	{ FIELD(full_bridge_ith), 200 },
+	{ FIELD(tx_ping_ocp_th), 2500 },
+	{ FIELD(tx_fod_fop), 1300 },
+	{ FIELD(tx_fod_lv_cur), 1050 },
+	{ FIELD(tx_fod_hv_cur), 800 },
+	{ FIELD(tx_fod_voltage), 7000 },
+	{ FIELD(tx_fod_trig_cnt), 5 },
+	{ FIELD(tx_fod_pre_trig_cnt), 3 },
+};
+
+/* Bytes the block holds at an offset, beyond the defaults. */
+struct block_bytes {
+	size_t offset;
+	const char *bytes;
+	int len;
+};
+
+#define AT(off, b) { .offset = (off), .bytes = b, .len = sizeof(b) - 1 }
+#define MAX_PROPS 16
+#define MAX_WRITES 16
+
+struct parse_case {
+	const char *desc;
+	struct prop_def props[MAX_PROPS];
+	struct block_bytes writes[MAX_WRITES];
+};
+
+#define FOD30 "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e" \
+	"\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\xff"
+/* Another 30 bytes, so the two sets read cannot be told apart by chance. */
+#define FOD30_B "abcdefghijklmnopqrstuvwxyz0123"
+#define EIGHT "\x01\x02\x03\x04\x05\x06\x07\x08"
+
+static const struct parse_case parse_cases[] = {
+	{ "no properties: the defaults" },
+	{
+		"a few properties",
+		{
+			PROP_DEF("rx_ss_good_lth", "\x00\x00\x00\x78"),
+			PROP_DEF("tx_fod_fop_th", "\x00\x00\x05\x1e"),
+			PROP_DEF("gpio_en", "\x12\x34\x56\x78\x00\x00\x00\x01"),
+			PROP_DEF("irq_gpio_num", "\x00\x07"), /* too short: stays 0 */
+			PROP_DEF("rx_ldo_cfg_5v", EIGHT),
+			/* no rx_ldo_cfg_9v, so rx_ldo_cfg_sc is not read */
+			PROP_DEF("rx_ldo_cfg_sc", "\x21\x22\x23\x24\x25\x26\x27\x28"),
+			PROP_DEF("dummy_config", "\x71\x72\x73\x74\x75\x76\x77"),
+			PROP_DEF("tx_fod_th", EIGHT EIGHT),
+			PROP_DEF("rx_fod_5v_5v_common", FOD30),
+			PROP_DEF("rx_fod_9v_5v_common", FOD30_B),
+			/* no rx_fod_9v_5v_tq57n: the sets after it are not read */
+			PROP_DEF("rx_fod_9v_5v_rz19k", FOD30),
+			PROP_DEF("fod_para_group", "8866\0rx_fod_5v_5v_common\0rx_fod_9v_5v_tq57n\0"
+				 "rx_fod_15v_9v_common\0rx_fod_20v_15v_ve741\0"),
+			PROP_DEF("rx_epp_pt_ploss", FOD30),
+		},
+		{
+			AT(FIELD(rx_ss_good_lth), "\x78\x00\x00\x00"),
+			AT(FIELD(tx_fod_fop), "\x1e\x05\x00\x00"),
+			AT(FIELD(gpio_en), "\x78\x56\x34\x12"),
+			AT(FIELD(rx_ldo_cfg_5v), EIGHT),
+			AT(FIELD(dummy_config), "\x71\x72\x73\x74\x75\x76\x77"),
+			AT(FIELD(tx_fod_th), EIGHT EIGHT),
+			AT(RX_FOD_ENTRY(0), "\x00" FOD30),
+			AT(RX_FOD_ENTRY(1), "\x01" FOD30_B),
+			/* version 0x8866; reserved 0; sets 0, 2, 4 and 7 */
+			AT(FIELD(multi_tx_config), "\x66\x88\x00\x00" "\x00\x00\x00\x00"
+			   "\x00\x00\x00\x00" "\x02\x00\x00\x00" "\x04\x00\x00\x00" "\x07\x00\x00\x00"),
+			AT(FIELD(rx_epp_pt_ploss), FOD30),
+		},
+	},
+	{
+		"no rx_ldo_cfg_5v, version 8865: nothing read",
+		{
+			PROP_DEF("rx_ldo_cfg_9v", EIGHT),
+			PROP_DEF("rx_ldo_cfg_sc", EIGHT),
+			PROP_DEF("fod_para_group", "8865\0rx_fod_5v_5v_common\0"),
+		},
+	},
+};
+
+static void parse_case_desc(const struct parse_case *c, char *desc)
+{
+	strscpy(desc, c->desc, KUNIT_PARAM_DESC_SIZE);
+}
+
+KUNIT_ARRAY_PARAM(parse, parse_cases, parse_case_desc);
+
+static int count_props(const struct prop_def *defs)
+{
+	int n = 0;
+
+	while (n < MAX_PROPS && defs[n].name)
+		n++;
+	return n;
+}
+
+/* Compares the whole block with what is expected and names the first byte
+ * that differs, so a fault shows as one line with its offset. */
+static void expect_block(struct kunit *test, const u8 *got, const u8 *want)
+{
+	int first = -1, differ = 0, i;
+
+	for (i = 0; i < QV7042_ADSP_CONFIG_SIZE; i++) {
+		if (got[i] != want[i]) {
+			if (first < 0)
+				first = i;
+			differ++;
+		}
+	}
+	if (first >= 0)
+		KUNIT_FAIL(test, "%d bytes differ, the first at offset %d: 0x%02x, expected 0x%02x",
+			   differ, first, got[first], want[first]);
+}
+
+static void parse_fills_block(struct kunit *test)
+{
+	const struct parse_case *c = test->param_value;
+	struct device_node *np = kunit_node(test, c->props, count_props(c->props));
+	struct qv7042_adsp_config *block = NULL, *again = NULL;
+	u8 *want = kunit_kzalloc(test, QV7042_ADSP_CONFIG_SIZE, GFP_KERNEL);
+	u32 size = 0;
+	int rc, i;
+
+	KUNIT_ASSERT_NOT_ERR_OR_NULL(test, want);
+	for (i = 0; i < ARRAY_SIZE(parse_defaults); i++) {
+		__le32 v = cpu_to_le32(parse_defaults[i].value);
+
+		memcpy(want + parse_defaults[i].offset, &v, sizeof(v));
+	}
+	for (i = 0; i < MAX_WRITES && c->writes[i].bytes; i++)
+		memcpy(want + c->writes[i].offset, c->writes[i].bytes, c->writes[i].len);
+
+	rc = qv7042_adsp_parse_dts(np, &block, &size);
+	KUNIT_ASSERT_EQ(test, rc, 0);
+	KUNIT_EXPECT_EQ(test, size, (u32)QV7042_ADSP_CONFIG_SIZE);
+	KUNIT_ASSERT_NOT_NULL(test, block);
+	expect_block(test, (const u8 *)block, want);
+
+	/* A second parse of the same node: a new block, the same bytes. */
+	rc = qv7042_adsp_parse_dts(np, &again, &size);
+	KUNIT_EXPECT_EQ(test, rc, 0);
+	if (again) {
+		KUNIT_EXPECT_PTR_NE(test, again, block);
+		expect_block(test, (const u8 *)again, (const u8 *)block);
+	}
+	kfree(again);
+	kfree(block);
+}
+
+/* np, para or size null: -EINVAL and neither out-pointer written. */
+struct null_case {
+	const char *desc;
+	bool np, para, size;
+};
+
+static const struct null_case null_cases[] = {
+	{ "np null", false, true, true },
+	{ "para null", true, false, true },
+	{ "size null", true, true, false },
+};
+
+static void null_case_desc(const struct null_case *c, char *desc)
+{
+	strscpy(desc, c->desc, KUNIT_PARAM_DESC_SIZE);
+}
+
+KUNIT_ARRAY_PARAM(null_args, null_cases, null_case_desc);
+
+static void parse_null_argument(struct kunit *test)
+{
+	static struct qv7042_adsp_config sentinel;
+	static const struct prop_def props[] = { PROP_DEF("rx_ss_good_lth", "\x00\x00\x00\x01") };
+	const struct null_case *c = test->param_value;
+	struct device_node *np = kunit_node(test, props, ARRAY_SIZE(props));
+	struct qv7042_adsp_config *para = &sentinel;
+	u32 size = U32_UNTOUCHED;
+	int rc = qv7042_adsp_parse_dts(c->np ? np : NULL, c->para ? &para : NULL,
+				       c->size ? &size : NULL);
+
+	KUNIT_EXPECT_EQ(test, rc, -EINVAL);
+	KUNIT_EXPECT_PTR_EQ(test, para, &sentinel);
+	KUNIT_EXPECT_EQ(test, size, U32_UNTOUCHED);
+	if (para != &sentinel)
+		kfree(para);
+}
+
+static struct kunit_case qv7042_adsp_dts_kunit_cases[] = {
+	KUNIT_CASE_PARAM(tarvel_reader_vs_kernel, reader_gen_params),
+	KUNIT_CASE_PARAM(parse_fills_block, parse_gen_params),
+	KUNIT_CASE_PARAM(parse_null_argument, null_args_gen_params),
+	{}
+};
+
+static struct kunit_suite qv7042_adsp_dts_kunit_suite = {
+	.name = "qv7042_adsp_dts_kunit",
+	.test_cases = qv7042_adsp_dts_kunit_cases,
+};
+
+kunit_test_suites(&qv7042_adsp_dts_kunit_suite);
+
+MODULE_LICENSE("GPL v2");
+MODULE_DESCRIPTION("KUnit tests of tarvel's readers and qv7042_adsp_parse_dts");
