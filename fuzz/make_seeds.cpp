@@ -43,7 +43,7 @@ std::string seed_name(const std::string &root, std::string path)
 bool is_read_by_parse(const char *name)
 {
 	for (size_t i = 0; i < fuzz_known_name_count; i++)
-		if (strcmp(name, fuzz_known_names[i]) == 0)
+		if (strcmp(name, fuzz_known_name(i)) == 0)
 			return true;
 	return false;
 }

@@ -1,7 +1,7 @@
 // The invariants of a parse, shared by the fuzz targets and their tests.
 #include "parse_checks.h"
 
-#include "../qv7042_adsp/qv7042_adsp.h"
+#include "../qv7042_adsp/qv7042_props.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -75,7 +75,7 @@ void check_groups(const unsigned char *block)
 		if (ended)
 			check_failed("multi_tx_config.tx_version after the last group", (long)off, 0,
 				     version);
-		if (version <= 0x8865 || version > 0x7fffffff)
+		if (version <= QV7042_TX_VERSION_REJECT_MAX || version > 0x7fffffff)
 			check_failed("multi_tx_config.tx_version (accepted: 0x8866..0x7fffffff)",
 				     (long)off, 0x8866, version);
 		for (int c = 0; c < SC_TX_INFO_TOTAL - 1; c++) {
@@ -149,11 +149,8 @@ const char tx_fod_prefix[] = QV7042_I "qv7042_parse_tx_fod_para: ";
 const char tx_fod_pattern[] = QV7042_I "qv7042_parse_tx_fod_para: %d = 0x%x";
 
 // Lines that carry nothing to cross-check: the column errors and the readers'.
+const char column_error_prefix[] = QV7042_E "invalid index of ";
 const char *const plain_patterns[] = {
-	QV7042_E "invalid index of RX_FOD_5V_5V",
-	QV7042_E "invalid index of RX_FOD_9V_5V",
-	QV7042_E "invalid index of RX_FOD_15V_9V",
-	QV7042_E "invalid index of RX_FOD_20V_15V",
 	"<3>[E/wireless_qv7042_dts] tarvel_read_count_strings: %s",
 	"<3>[E/wireless_adsp_wlc] tarvel_read_count_strings: %s",
 };
@@ -237,6 +234,8 @@ void check_log(const std::vector<std::string> &log, const unsigned char *block)
 			bool known = false;
 			for (const char *p : plain_patterns)
 				known = known || log_body_matches(p, text);
+			for (const qv7042_fod_column &c : qv7042_fod_columns)
+				known = known || line == std::string(column_error_prefix) + c.log_name;
 			if (!known)
 				line_failed("not a line of the module or its readers", i, line);
 		}

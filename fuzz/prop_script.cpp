@@ -1,6 +1,8 @@
 // Decoding fuzz input into properties of one node, encoding seeds, building the tree.
 #include "prop_script.h"
 
+#include "../qv7042_adsp/qv7042_props.h"
+
 #include <cstdlib>
 #include <cstdio>
 
@@ -8,56 +10,38 @@ extern "C" {
 #include <libfdt.h>
 }
 
-const char *const fuzz_known_names[] = {
-	// basic thresholds
-	"rx_ss_good_lth", "full_bridge_ith", "product_isolation", "tx_ping_ocp_th",
-	// the nine RX FOD sets
-	"rx_fod_5v_5v_common", "rx_fod_9v_5v_common", "rx_fod_9v_5v_tq57n", "rx_fod_9v_5v_rz19k",
-	"rx_fod_15v_9v_common", "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common",
-	"rx_fod_20v_15v_ve741", "rx_fod_20v_15v_tq57n",
-	// groups, LDO chain
-	"fod_para_group", "rx_ldo_cfg_5v", "rx_ldo_cfg_9v", "rx_ldo_cfg_sc",
-	// wiring
-	"gpio_en_type", "gpio_en", "gpio_en_pmic_index", "gpio_en_valid_val", "gpio_en_vol_src_type",
-	"gpio_sleep_en_type", "gpio_sleep_en", "gpio_sleep_en_pmic_index",
-	"gpio_sleep_en_vol_src_type", "gpio_pwr_good_type", "gpio_pwr_good",
-	"gpio_pwr_good_pmic_index", "gpio_pwr_good_vol_src_type", "i2c_instance", "i2c_reg",
-	"irq_type", "irq_pmic_index", "irq_slave_id", "irq_base_reg", "irq_pim_mask", "irq_gpio_num",
-	"irq_power_source", "enhance_ping_irq_type", "enhance_ping_irq_pmic_index",
-	"enhance_ping_irq_slave_id", "enhance_ping_irq_base_reg", "enhance_ping_irq_pim_mask",
-	"enhance_ping_irq_gpio_num", "enhance_ping_irq_power_source",
-	// dummy load, shared parsers, power loss
-	"dummy_config", "rx_temp_para", "rx_time_para", "rx_mode_cfg_para", "rx_epp_cail_ploss",
-	"rx_epp_pt_ploss",
-	// TX FOD
-	"tx_q_limit", "tx_fod_en", "tx_fod_fop_th", "tx_fod_lv_cur", "tx_fod_hv_cur",
-	"tx_fod_voltage", "tx_fod_trig_cnt", "tx_fod_pre_trig_cnt", "tx_fod_th",
-};
-const size_t fuzz_known_name_count = sizeof(fuzz_known_names) / sizeof(fuzz_known_names[0]);
-static_assert(sizeof(fuzz_known_names) / sizeof(fuzz_known_names[0]) == 61,
-	      "selectors 0..60 name the properties the parse reads");
+const char *fuzz_known_name(size_t i)
+{
+	return qv7042_props[i].name;
+}
 
 namespace {
-constexpr unsigned near_first = 61, unknown_first = 244, literal_selector = 255;
-static_assert(unknown_first - near_first == 3 * 61, "three near misses of each name");
-
+// The selectors follow the catalogue's count: the names, then as many of their
+// near misses as fit (three of each today), then the unknown names, then 255.
 const char *const unknown_names[] = {
 	"compatible", "reg", "status", "rx_ldo_cfg_12v", "tx_fod_fop", "phandle",
 	"rx_fod_para_info", "multi_tx", "fod_para_group_config", "", "name",
 };
-static_assert(sizeof(unknown_names) / sizeof(unknown_names[0]) == literal_selector - unknown_first,
-	      "one unknown name per selector 244..254");
+constexpr unsigned literal_selector = 255;
+constexpr unsigned unknown_first =
+	literal_selector - (unsigned)(sizeof(unknown_names) / sizeof(unknown_names[0]));
+constexpr unsigned near_first = fuzz_known_name_count;
+static_assert(near_first < unknown_first, "a selector byte must hold every known name");
 
 // Texts a string list is made of: versions around the accepted limit and
 // kstrtoint's edges, the set names with prefixes and near misses, slot-length
 // edges, and decimal numbers for the shared tables.
+// The set names stand at their index after the 25 version texts.
+#define QV7042_SET_WORDS                                                                    \
+	g_qv7042_rx_fod_summary[0], g_qv7042_rx_fod_summary[1], g_qv7042_rx_fod_summary[2], \
+	g_qv7042_rx_fod_summary[3], g_qv7042_rx_fod_summary[4], g_qv7042_rx_fod_summary[5], \
+	g_qv7042_rx_fod_summary[6], g_qv7042_rx_fod_summary[7], g_qv7042_rx_fod_summary[8],
+static_assert(RX_FOD_END == 9, "the dictionary holds nine set names");
 const char *const list_words[] = {
 	"8866", "0x8866", "0X8866", "+8866", "8866\n", "8865", "8867", "-1", "", "8866 ", " 8866",
 	"g", "0x", "+", "-", "7fffffff", "80000000", "ffffffff", "100000000", "-80000000",
 	"-7fffffff", "0x7FFFFFFF", "8866\n\n", "00008866", "ffff8866",
-	"rx_fod_5v_5v_common", "rx_fod_9v_5v_common", "rx_fod_9v_5v_tq57n", "rx_fod_9v_5v_rz19k",
-	"rx_fod_15v_9v_common", "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common",
-	"rx_fod_20v_15v_ve741", "rx_fod_20v_15v_tq57n", "rx", "rx_fod_9v_5v", "rx_fod_15v",
+	QV7042_SET_WORDS "rx", "rx_fod_9v_5v", "rx_fod_15v",
 	"rx_fod_20v_15v", "rx_fod_9v_5v_common_x", "RX_FOD_5V_5V_COMMON", "rx_fod_5v_5v_commoN",
 	"rx_fod_20v_15v_tq57n_", "rx_fod_5v_5v_common_then_more_than_29_chars",
 	"0123456789012345678901234567", "01234567890123456789012345678",
@@ -120,9 +104,9 @@ std::string decode_name(byte_reader &in)
 {
 	unsigned sel = in.u8();
 	if (sel < near_first)
-		return fuzz_known_names[sel];
+		return fuzz_known_name(sel);
 	if (sel < unknown_first)
-		return near_miss(fuzz_known_names[(sel - near_first) % fuzz_known_name_count],
+		return near_miss(fuzz_known_name((sel - near_first) % fuzz_known_name_count),
 				 (sel - near_first) / (unsigned)fuzz_known_name_count);
 	if (sel < literal_selector)
 		return unknown_names[sel - unknown_first];
@@ -177,7 +161,7 @@ std::string encode_props(const std::vector<fuzz_prop> &props)
 	std::string out;
 	for (const fuzz_prop &p : props) {
 		size_t sel = 0;
-		while (sel < fuzz_known_name_count && p.name != fuzz_known_names[sel])
+		while (sel < fuzz_known_name_count && p.name != fuzz_known_name(sel))
 			sel++;
 		if (sel < fuzz_known_name_count) {
 			out += (char)sel;

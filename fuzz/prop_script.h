@@ -4,6 +4,8 @@
 #ifndef FUZZ_PROP_SCRIPT_H
 #define FUZZ_PROP_SCRIPT_H
 
+#include "../qv7042_adsp/qv7042_props.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,9 @@ struct fuzz_prop {
 // Every input decodes to some list; bytes missing at the end read as zero.
 //
 // Record: name selector, then value kind, then the value.
-//   selector 0..60    one of the names the parse reads
-//   selector 61..243  a near miss of one of them (cut short, one letter more, capitals)
+//   selector 0..N-1   one of the N names of the property catalogue (61 today)
+//   selector N..243   a near miss of one of them: the names cut short, then with
+//                     one letter more, then in capitals, as far as they fit
 //   selector 244..254 a name the parse never asks for
 //   selector 255      a literal name: length byte, then the name
 //   kind & 3 == 0     raw bytes: 16-bit little-endian length, then the bytes
@@ -38,8 +41,8 @@ std::string encode_props(const std::vector<fuzz_prop> &props);
 // kept: a reader then finds the first.
 std::vector<char> build_dtb(const std::vector<fuzz_prop> &props);
 
-// The names the parse reads, in the order of the selectors.
-extern const char *const fuzz_known_names[];
-extern const size_t fuzz_known_name_count;
+// The names the parse reads, in the order of the selectors: the catalogue's rows.
+constexpr size_t fuzz_known_name_count = QV7042_PROP_COUNT;
+const char *fuzz_known_name(size_t i);
 
 #endif

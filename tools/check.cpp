@@ -547,7 +547,7 @@ void check_groups(check_state &c)
 		}
 		// Set names and columns both carry their voltage pair: rx_fod_9v_5v_*
 		// belongs in SC_RX_FOD_9V_5V.
-		std::string pair = lower_case(col_name.substr(col_name.rfind("RX_FOD_") + 7));
+		std::string pair = qv7042_fod_columns[col - 1].pair;
 		if (std::string(set).compare(0, 7 + pair.size() + 1, "rx_fod_" + pair + "_") != 0)
 			add(c, { prop, "warning", "set_pair",
 			      "set " + std::string(set) + " of " + where + " stands in column " +
