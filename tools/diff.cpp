@@ -1,5 +1,6 @@
 // Field-level comparison of two blocks over the leaves of the field table.
 #include "diff.h"
+#include "chip_node.h"
 #include "dt_input.h"
 #include "parse_run.h"
 #include "tool_error.h"
@@ -8,18 +9,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <sys/stat.h>
 
 std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o)
 {
-	std::vector<char> bytes = read_file(path);
-	bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
-					  path.compare(path.size() - 5, 5, ".dtsi") == 0);
-	if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
-		return std::vector<unsigned char>(bytes.begin(), bytes.end());
+	// Standard input and live-tree directories are always device trees.
+	struct stat st;
+	if (path != "-" && !(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+		std::vector<char> bytes = read_file(path);
+		bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
+						  path.compare(path.size() - 5, 5, ".dtsi") == 0);
+		if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
+			return std::vector<unsigned char>(bytes.begin(), bytes.end());
+	}
 
-	dt_blob blob = dt_load(path, o.include_dirs);
-	int node = dt_select_node(blob, o.node);
-	parse_result r = parse_node(blob, node, 0);
+	chip_node c = open_chip_node(path, { o.node, o.include_dirs, o.overlays });
+	write_node_warnings(std::cerr, c.blob.path, c.notes);
+	parse_result r = parse_node(c.blob, c.offset, 0);
 	if (r.rc != 0)
 		throw tool_error(path, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
 	return r.block;

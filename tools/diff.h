@@ -13,10 +13,11 @@
 struct block_input_options {
 	std::string node;                      // --node, for device trees
 	std::vector<std::string> include_dirs; // -I, for device trees
+	std::vector<std::string> overlays;     // applied to a device tree, in order
 };
 
 // A 1104-byte file that is not a flattened tree is a block; anything else is
-// read as a device tree and parsed. Throws tool_error.
+// read as a device tree and parsed (its node's warnings go to stderr). Throws tool_error.
 std::vector<unsigned char> load_block_or_tree(const std::string &path,
 					      const block_input_options &o);
 

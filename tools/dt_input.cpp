@@ -1,12 +1,16 @@
-// Loading and checking device trees, and choosing the chip's node.
+// Loading and checking device trees.
 #include "dt_input.h"
-#include "run_program.h"
+#include "dt_compile.h"
+#include "live_tree.h"
+#include "node_choice.h"
 #include "tool_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 
 extern "C" {
@@ -14,72 +18,21 @@ extern "C" {
 }
 
 const char qv7042_compatible[] = "qv7042,adsp";
+const char stdin_name[] = "standard input";
 
 namespace {
-std::string first_line(const std::string &text)
+std::vector<char> read_stdin()
 {
-	size_t start = text.find_first_not_of(" \t\r\n");
-	if (start == std::string::npos)
-		return "";
-	size_t end = text.find('\n', start);
-	return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+	std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+	if (std::cin.bad())
+		throw tool_error(stdin_name, "read failed");
+	return bytes;
 }
 
-std::string dir_of(const std::string &path)
+bool is_directory(const std::string &path)
 {
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool uses_cpp_include(const std::string &source)
-{
-	static const std::regex include_line(R"((^|\n)[ \t]*#[ \t]*include\b)");
-	return std::regex_search(source, include_line);
-}
-
-// dtc from source to blob; input is a file name, or "-" for text on stdin.
-std::vector<char> run_dtc(const std::string &where, const std::string &input,
-			  const std::string &text, const std::vector<std::string> &include_dirs)
-{
-	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-" };
-	for (const std::string &d : include_dirs) {
-		dtc.push_back("-i");
-		dtc.push_back(d);
-	}
-	dtc.push_back(input);
-	program_result r = run_program(dtc, text);
-	if (r.status != 0) {
-		std::string why = first_line(r.err);
-		throw tool_error(where, "dtc failed: " + (why.empty() ? "no output" : why));
-	}
-	return std::vector<char>(r.out.begin(), r.out.end());
-}
-
-std::vector<char> compile_dts(const std::string &path, const std::string &source,
-			      const std::vector<std::string> &include_dirs)
-{
-	std::string text;
-	bool preprocessed = uses_cpp_include(source);
-	// dtc's own /include/ is resolved by dtc; only C-style #include needs cpp,
-	// run with the flags the kernel build uses for .dts files.
-	if (preprocessed) {
-		std::vector<std::string> cpp = { "cpp", "-nostdinc", "-undef", "-D__DTS__",
-						 "-x", "assembler-with-cpp", "-I", dir_of(path) };
-		for (const std::string &d : include_dirs) {
-			cpp.push_back("-I");
-			cpp.push_back(d);
-		}
-		cpp.push_back(path);
-		program_result r = run_program(cpp, "");
-		if (r.status != 0)
-			throw tool_error(path, "cpp failed: " + first_line(r.err));
-		text = r.out;
-	}
-
-	// Without cpp, dtc reads the file itself, so its messages name it.
-	std::vector<std::string> dirs = { dir_of(path) };
-	dirs.insert(dirs.end(), include_dirs.begin(), include_dirs.end());
-	return run_dtc(path, preprocessed ? "-" : path, text, dirs);
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
 
@@ -124,48 +77,30 @@ dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
 
 dt_blob dt_compile_text(const std::string &where, const std::string &source)
 {
-	return dt_from_bytes(where, run_dtc(where, "-", source, {}));
+	return dt_from_bytes(where, dt_compile_plain(where, source));
 }
 
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs)
 {
-	std::vector<char> bytes = read_file(path);
+	if (path != "-" && is_directory(path))
+		return dt_from_bytes(path, live_tree_blob(path));
+	const std::string where = path == "-" ? stdin_name : path;
+	std::vector<char> bytes = path == "-" ? read_stdin() : read_file(path);
 	if (bytes.empty())
-		throw tool_error(path, "empty file");
+		throw tool_error(where, "empty file");
 	if (is_dtb(bytes))
-		return dt_from_bytes(path, std::move(bytes));
-	std::string source(bytes.begin(), bytes.end());
-	return dt_from_bytes(path, compile_dts(path, source, include_dirs));
+		return dt_from_bytes(where, std::move(bytes));
+	// Source text holds no NUL; a blob whose magic is damaged is not fed to cpp.
+	if (std::find(bytes.begin(), bytes.end(), '\0') != bytes.end())
+		throw tool_error(where, "not a device tree: neither a blob (no d00dfeed magic) nor "
+					"source text (it holds NUL bytes)");
+	// A file name that starts with "-" must not read as an option of cpp.
+	std::string source = path == "-" || path[0] != '-' ? path : "./" + path;
+	return dt_from_bytes(where, dt_compile_source(where, source, std::string(bytes.begin(), bytes.end()),
+						      include_dirs));
 }
 
-int dt_select_node(const dt_blob &blob, const std::string &node_path)
+int dt_select_node(const dt_blob &blob, const std::string &node_spec)
 {
-	const void *fdt = blob.data.data();
-	if (!node_path.empty()) {
-		int off = fdt_path_offset(fdt, node_path.c_str());
-		if (off < 0)
-			throw tool_error(blob.path, "node " + node_path + ": " + fdt_strerror(off));
-		return off;
-	}
-
-	int found = -1;
-	std::string paths;
-	int count = 0;
-	for (int off = fdt_node_offset_by_compatible(fdt, -1, qv7042_compatible); off >= 0;
-	     off = fdt_node_offset_by_compatible(fdt, off, qv7042_compatible)) {
-		char path[1024];
-		if (fdt_get_path(fdt, off, path, sizeof(path)) != 0)
-			strcpy(path, "?");
-		paths += (count ? ", " : "") + std::string(path);
-		found = off;
-		count++;
-	}
-	if (count == 0)
-		throw tool_error(blob.path, std::string("no node with compatible \"") + qv7042_compatible +
-						    "\" (name one with --node PATH)");
-	if (count > 1)
-		throw tool_error(blob.path, std::to_string(count) + " nodes with compatible \"" +
-						    qv7042_compatible + "\": " + paths +
-						    " (choose one with --node PATH)");
-	return found;
+	return dt_choose_node(blob, node_spec).offset;
 }

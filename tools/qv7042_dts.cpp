@@ -1,11 +1,13 @@
 // qv7042-dts: builds, on the host, the block the kernel module would hand to
 // the ADSP for a device tree, and shows it, checks the node, decodes a block
-// captured from a device and compares two blocks.
+// captured from a device, compares two blocks and prints the node it reads.
 #include "block_output.h"
 #include "check.h"
+#include "chip_node.h"
 #include "decode.h"
 #include "diff.h"
 #include "dt_input.h"
+#include "node_text.h"
 #include "parse_run.h"
 #include "tool_error.h"
 
@@ -18,9 +20,9 @@
 namespace {
 struct options {
 	std::string input, input_b;
-	std::string node;
+	tree_options tree;                  // --node, -I, --overlay (--overlay-a for diff)
+	std::vector<std::string> overlay_b; // --overlay-b of diff
 	std::string output;
-	std::vector<std::string> include_dirs;
 	unsigned int log_mask = 7;
 	std::string format;
 };
@@ -50,9 +52,9 @@ int run_parse(const options &o)
 	output_file out_file;
 	if (!o.output.empty())
 		output_file_open(out_file, o.output);
-	dt_blob blob = dt_load(o.input, o.include_dirs);
-	int node = dt_select_node(blob, o.node);
-	parse_result r = parse_node(blob, node, o.log_mask);
+	chip_node c = open_chip_node(o.input, o.tree);
+	write_node_warnings(std::cerr, c.blob.path, c.notes);
+	parse_result r = parse_node(c.blob, c.offset, o.log_mask);
 
 	for (const std::string &line : r.log)
 		std::cerr << line << '\n';
@@ -89,9 +91,19 @@ int run_decode(const options &o)
 
 int run_check(const options &o)
 {
-	dt_blob blob = dt_load(o.input, o.include_dirs);
-	int node = dt_select_node(blob, o.node);
-	check_report r = check_node(blob, node);
+	chip_node c = open_chip_node(o.input, o.tree);
+	check_report r = check_node(c.blob, c.offset);
+	// What is wrong with the node itself comes first; the rest stays a warning.
+	std::vector<finding> about_node;
+	std::vector<node_note> warnings;
+	for (const node_note &n : c.notes) {
+		if (n.kind.empty())
+			warnings.push_back(n);
+		else
+			about_node.push_back({ n.property, "error", n.kind, n.message, n.fix, {}, {} });
+	}
+	write_node_warnings(std::cerr, c.blob.path, warnings);
+	r.findings.insert(r.findings.begin(), about_node.begin(), about_node.end());
 	std::ostringstream out;
 	if (o.format == "json")
 		out << json_text(check_json(r));
@@ -103,9 +115,12 @@ int run_check(const options &o)
 
 int run_diff(const options &o)
 {
-	block_input_options in{ o.node, o.include_dirs };
-	std::vector<unsigned char> a = load_block_or_tree(o.input, in);
-	std::vector<unsigned char> b = load_block_or_tree(o.input_b, in);
+	if (o.input == "-" && o.input_b == "-")
+		throw tool_error("command line", "A and B cannot both be standard input");
+	std::vector<unsigned char> a =
+		load_block_or_tree(o.input, { o.tree.node, o.tree.include_dirs, o.tree.overlays });
+	std::vector<unsigned char> b =
+		load_block_or_tree(o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b });
 	std::vector<const block_leaf *> d = diff_blocks(a, b);
 	std::ostringstream out;
 	if (o.format == "json") {
@@ -122,12 +137,39 @@ int run_diff(const options &o)
 	return d.empty() ? 0 : 1;
 }
 
-void add_tree_options(CLI::App *cmd, options &o)
+int run_node(const options &o)
 {
-	cmd->add_option("--node", o.node, "path of the node (default: the one with compatible "
-					  "\"qv7042,adsp\")");
-	cmd->add_option("-I,--include", o.include_dirs, "include directory for cpp and dtc");
+	chip_node c = open_chip_node(o.input, o.tree);
+	write_node_warnings(std::cerr, c.blob.path, c.notes);
+	emit(node_property_lines(c.blob, c.offset));
+	return 0;
 }
+
+// Each of these takes exactly one value per flag, so it can stand anywhere on
+// the line (before INPUT too) without swallowing the next argument.
+void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
+{
+	cmd->add_option("--node", o.tree.node,
+			"the node: a path, an alias or a label (default: the one enabled node "
+			"with compatible \"qv7042,adsp\")");
+	cmd->add_option("-I,--include", o.tree.include_dirs,
+			"include directory for cpp and dtc (repeatable, one per flag)")
+		->allow_extra_args(false);
+	if (!diff) {
+		cmd->add_option("--overlay", o.tree.overlays,
+				"apply this overlay (.dtbo or /plugin/ source) to INPUT "
+				"(repeatable, in order)")
+			->allow_extra_args(false);
+		return;
+	}
+	cmd->add_option("--overlay-a", o.tree.overlays, "apply this overlay to A (repeatable)")
+		->allow_extra_args(false);
+	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
+		->allow_extra_args(false);
+}
+
+const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
+			  "(/proc/device-tree), or - for standard input";
 
 CLI::App *add_parse(CLI::App &app, options &o)
 {
@@ -137,8 +179,11 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse board.dts --format json    every field by name\n"
 		    "  qv7042-dts parse board.dtb -o block.bin     the 1104 raw bytes to a file\n"
 		    "  qv7042-dts parse board.dts --format bin > block.bin\n"
-		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n");
-	cmd->add_option("INPUT", o.input, "a .dts source or a .dtb blob")->required();
+		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n"
+		    "  qv7042-dts parse -I linux/include board.dts --node wlc\n"
+		    "  qv7042-dts parse base.dtb --overlay charger.dtbo\n"
+		    "  qv7042-dts parse /proc/device-tree\n");
+	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
 	cmd->add_option("--format", o.format, "hex (default), json, or bin (raw bytes)")
@@ -168,8 +213,9 @@ CLI::App *add_check(CLI::App &app, options &o)
 		    "Examples:\n"
 		    "  qv7042-dts check board.dts\n"
 		    "  qv7042-dts check board.dtb --node /soc/i2c@a90000/wireless-charger@3b\n"
-		    "  qv7042-dts check board.dts --format json | jq '.findings[].property'\n");
-	cmd->add_option("INPUT", o.input, "a .dts source or a .dtb blob")->required();
+		    "  qv7042-dts check board.dts --format json | jq '.findings[].property'\n"
+		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n");
+	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("--format", o.format, "text (default) or json")
 		->check(CLI::IsMember({ "text", "json" }));
@@ -185,12 +231,25 @@ CLI::App *add_diff(CLI::App &app, options &o)
 		    "Examples:\n"
 		    "  qv7042-dts diff old.dts new.dts\n"
 		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
-		    "  qv7042-dts diff a.bin b.bin --format json\n");
+		    "  qv7042-dts diff a.bin b.bin --format json\n"
+		    "  qv7042-dts diff base.dtb base.dtb --overlay-b charger.dtbo\n");
 	cmd->add_option("A", o.input, "first block file or device tree")->required();
 	cmd->add_option("B", o.input_b, "second block file or device tree")->required();
-	add_tree_options(cmd, o);
+	add_tree_options(cmd, o, true);
 	cmd->add_option("--format", o.format, "text (default) or json")
 		->check(CLI::IsMember({ "text", "json" }));
+	return cmd;
+}
+CLI::App *add_node(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("node", "Print the properties of the node the tool reads");
+	cmd->footer("Prints \"// PATH\" of the node chosen, then one line per property in the\n"
+		    "node's order, every value as bytes: \"\\tname = [0a 0b];\" or \"\\tname;\".\n"
+		    "Examples:\n"
+		    "  qv7042-dts node board.dts -I linux/include\n"
+		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n");
+	cmd->add_option("INPUT", o.input, input_help)->required();
+	add_tree_options(cmd, o);
 	return cmd;
 }
 } // namespace
@@ -203,6 +262,7 @@ int main(int argc, char **argv)
 		   "  qv7042-dts check examples/board.dts\n"
 		   "  qv7042-dts decode block.bin\n"
 		   "  qv7042-dts diff old.dts new.dts\n"
+		   "  qv7042-dts node board.dts\n"
 		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n");
 	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
 	app.require_subcommand(1);
@@ -212,6 +272,7 @@ int main(int argc, char **argv)
 		{ add_decode(app, o), run_decode },
 		{ add_check(app, o), run_check },
 		{ add_diff(app, o), run_diff },
+		{ add_node(app, o), run_node },
 	};
 
 	try {

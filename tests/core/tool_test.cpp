@@ -49,13 +49,17 @@ bytes bytes_of_dump(const std::string &dump)
 	return b;
 }
 
-// A failed run: non-zero status, nothing on stdout, one error line.
-void expect_error(const program_result &r, const std::string &why_part)
+// A failed run: non-zero status, nothing on stdout, one error line (then,
+// for a compiler that failed, its own message of message_lines lines at least).
+void expect_error(const program_result &r, const std::string &why_part, size_t message_lines = 0)
 {
 	EXPECT_NE(r.status, 0);
 	EXPECT_EQ(r.out, "");
 	std::vector<std::string> lines = lines_of(r.err);
-	ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << r.err;
+	if (message_lines)
+		ASSERT_GE(lines.size(), 1 + message_lines) << "stderr:\n" << r.err;
+	else
+		ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << r.err;
 	EXPECT_EQ(r.err.back(), '\n');
 	EXPECT_EQ(lines[0].rfind("qv7042-dts: error: ", 0), 0u) << lines[0];
 	EXPECT_NE(lines[0].find(why_part), std::string::npos) << lines[0] << "\nshould say: " << why_part;
@@ -165,7 +169,13 @@ TEST_F(ToolFiles, SourceWithIncludeGoesThroughCppWithIncludeDirectories)
 	ASSERT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(le32(bytes_of_dump(r.out), 100), 258u) << "gpio_en";
 
-	expect_error(tool({ "parse", src }), "cpp failed");
+	// cpp's whole message, the line of the missing include in it, and a hint.
+	program_result missing = tool({ "parse", src });
+	expect_error(missing, "cpp failed", 2);
+	EXPECT_NE(missing.err.find(src + ":2:10: fatal error: values.h: No such file or directory"),
+		  std::string::npos) << missing.err;
+	EXPECT_NE(missing.err.find("hint: values.h is in none of the include directories: add -I DIR"),
+		  std::string::npos) << missing.err;
 }
 
 TEST_F(ToolFiles, BlobInputGivesTheSameOutputAsItsSource)
@@ -209,10 +219,12 @@ TEST(Tool, LogMaskGatesStderrOnly)
 TEST_F(ToolFiles, ErrorsAreOneLineWithWhereAndWhy)
 {
 	expect_error(tool({ "parse", dir + "/absent.dts" }), dir + "/absent.dts: No such file or directory");
-	expect_error(tool({ "parse", dir }), "is a directory");
+	expect_error(tool({ "parse", dir }), dir + ": no node with compatible"); // an empty live tree
 	expect_error(tool({ "parse", write("empty.dts", "") }), "empty file");
 	std::string bad = write("bad.dts", "/dts-v1/;\n/ { chip { compatible = \"qv7042,adsp\" }; };\n");
-	expect_error(tool({ "parse", bad }), bad + ": dtc failed");
+	program_result dtc = tool({ "parse", bad });
+	expect_error(dtc, bad + ": dtc failed:", 2);
+	EXPECT_NE(dtc.err.find("Error: " + bad + ":2."), std::string::npos) << "dtc names the line:\n" << dtc.err;
 	expect_error(tool({ "parse" }), "command line");
 	expect_error(tool({ "parse", QV7042_EXAMPLE_DTS, "--no-such-option" }), "command line");
 	expect_error(tool({ "parse", QV7042_EXAMPLE_DTS, "--log-mask", "x" }), "command line");

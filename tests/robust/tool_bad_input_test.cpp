@@ -66,6 +66,9 @@ struct bad_input_case {
 	// Writes the case's files into dir; returns the arguments after the program name.
 	std::vector<std::string> (*setup)(const std::string &dir);
 	const char *at_fault; // the file the error line must name, relative to dir
+	// The error line is followed by dtc's or cpp's own message, whose first
+	// line names the same file (the compilers' messages are passed on whole).
+	bool compiler_message = false;
 };
 
 void PrintTo(const bad_input_case &c, std::ostream *os)
@@ -161,7 +164,7 @@ const bad_input_case cases[] = {
 	  [](const std::string &d) {
 		  return parse_source(d, "/dts-v1/;\n/ {\n\twlc { compatible = \"qv7042,adsp\"; gpio_en = <1 ;\n};\n");
 	  },
-	  "in.dts" },
+	  "in.dts", true },
 	{ "no_matching_node",
 	  [](const std::string &d) {
 		  return parse_source(d, "/dts-v1/;\n/ {\n\twlc { compatible = \"other,chip\"; };\n};\n");
@@ -277,7 +280,15 @@ TEST_P(tool_bad_input, one_error_line_nonzero_status_no_output)
 	EXPECT_LT(r.status, 128) << "killed by signal " << r.status - 128 << "; stderr:\n" << r.err;
 	EXPECT_EQ(r.out, "") << "stdout";
 	std::vector<std::string> err = lines_of(r.err);
-	ASSERT_EQ(err.size(), 1u) << "stderr lines; stderr:\n" << r.err;
+	if (c.compiler_message) {
+		ASSERT_GE(err.size(), 2u) << "no compiler message; stderr:\n" << r.err;
+		for (size_t i = 1; i < err.size(); i++)
+			EXPECT_EQ(err[i].rfind("qv7042-dts:", 0), std::string::npos) << err[i];
+		EXPECT_NE(err[1].find(dir + "/" + c.at_fault + ":"), std::string::npos)
+			<< "the compiler's message does not name the file: " << err[1];
+	} else {
+		ASSERT_EQ(err.size(), 1u) << "stderr lines; stderr:\n" << r.err;
+	}
 	const std::string prefix = "qv7042-dts: error: " + dir + "/" + c.at_fault + ": ";
 	EXPECT_EQ(err[0].compare(0, prefix.size(), prefix), 0)
 		<< "error line: " << err[0] << "\nexpected it to start with: " << prefix;

@@ -88,7 +88,11 @@ TEST(Cli, CheckExitStatusAndJson)
 
 	expect_error(run_tool({ "check", scratch_dir() + "/absent.dts" }), "No such file or directory");
 	std::string bad = write_scratch("bad.dts", "/dts-v1/; / { x = <1>; ");
-	expect_error(run_tool({ "check", bad }), "dtc failed");
+	program_result dtc = run_tool({ "check", bad });
+	EXPECT_EQ(dtc.status, 2);
+	EXPECT_EQ(dtc.out, "");
+	EXPECT_EQ(dtc.err.rfind("qv7042-dts: error: " + bad + ": dtc failed:\nError: " + bad + ":1.", 0), 0u)
+		<< "the error line, then dtc's whole message:\n" << dtc.err;
 	expect_error(run_tool({ "check", fixture("base.dts"), "--node", "/nowhere" }), "node /nowhere");
 }
 

@@ -57,7 +57,7 @@ uint32_t be32(const std::vector<unsigned char> &v)
 
 const std::set<std::string> not_for_the_module = { "compatible", "reg", "status",
 						   "interrupt-parent", "interrupts",
-						   "pinctrl-names", "pinctrl-0" };
+						   "pinctrl-names", "pinctrl-0", "phandle" };
 
 // The decimal tables of the shared parsers: the block region and the record's
 // members in row order.

@@ -1,0 +1,340 @@
+// Node choice by the kernel's own rules: a node is available when its status
+// is absent, "okay" or "ok" (compared exactly), compatible strings are compared
+// without case, and a node under a disabled parent is never probed.
+#include "node_choice.h"
+#include "dt_overlay.h"
+#include "tool_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+extern "C" {
+#include <libfdt.h>
+}
+
+namespace {
+// Levenshtein distance. check.h has one too, but linking it would pull the
+// parse observer (and its --wrap link options) into every user of dt_input.
+size_t edit_distance(const std::string &a, const std::string &b)
+{
+	std::vector<size_t> row(b.size() + 1);
+	for (size_t j = 0; j <= b.size(); j++)
+		row[j] = j;
+	for (size_t i = 1; i <= a.size(); i++) {
+		size_t diagonal = row[0];
+		row[0] = i;
+		for (size_t j = 1; j <= b.size(); j++) {
+			size_t above = row[j];
+			row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1]) });
+			diagonal = above;
+		}
+	}
+	return row[b.size()];
+}
+
+std::string path_of(const void *fdt, int node)
+{
+	char path[4096];
+	return fdt_get_path(fdt, node, path, sizeof(path)) == 0 ? path : "?";
+}
+
+std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
+{
+	std::vector<std::string> out;
+	int len = 0;
+	const char *v = static_cast<const char *>(fdt_getprop(fdt, node, name, &len));
+	for (int at = 0; v && at < len;) {
+		const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
+		size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
+		out.emplace_back(v + at, n);
+		at += (int)n + 1;
+	}
+	return out;
+}
+
+std::string quoted_list(const std::vector<std::string> &strings)
+{
+	std::string out;
+	for (const std::string &s : strings)
+		out += (out.empty() ? "\"" : ", \"") + s + "\"";
+	return out;
+}
+
+bool is_chip(const void *fdt, int node)
+{
+	for (const std::string &c : strings_of(fdt, node, "compatible"))
+		if (strcasecmp(c.c_str(), qv7042_compatible) == 0)
+			return true;
+	return false;
+}
+
+// A node's own status allows probing: absent, "okay" or "ok".
+bool own_status_ok(const void *fdt, int node)
+{
+	int len = 0;
+	const char *s = static_cast<const char *>(fdt_getprop(fdt, node, "status", &len));
+	if (!s)
+		return true;
+	return len > 0 && memchr(s, '\0', (size_t)len) && (strcmp(s, "okay") == 0 || strcmp(s, "ok") == 0);
+}
+
+// The node itself, or the nearest ancestor, whose status stops the probe; or -1.
+int disabled_at(const void *fdt, int node)
+{
+	for (int at = node; at >= 0; at = at == 0 ? -1 : fdt_parent_offset(fdt, at))
+		if (!own_status_ok(fdt, at))
+			return at;
+	return -1;
+}
+
+// Compatible strings within two edits of the chip's, as "<path> has "<s>"".
+std::vector<std::string> near_misses(const void *fdt)
+{
+	std::vector<std::string> out;
+	std::string want = qv7042_compatible;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		for (const std::string &c : strings_of(fdt, node, "compatible")) {
+			std::string lower = c;
+			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+			size_t d = edit_distance(lower, want);
+			if (d > 0 && d <= 2)
+				out.push_back(path_of(fdt, node) + " has \"" + c + "\"");
+		}
+	return out;
+}
+
+std::string typo_hint(const void *fdt)
+{
+	std::vector<std::string> near = near_misses(fdt);
+	std::string out;
+	for (const std::string &n : near)
+		out += (out.empty() ? "" : "; ") + n;
+	return out.empty() ? "" : "; likely a typo: " + out;
+}
+
+// What a fragment of an overlay is applied to: target-path, or the label its
+// target phandle is fixed up from, or the phandle itself.
+std::string fragment_target(const void *fdt, int fragment)
+{
+	std::vector<std::string> path = strings_of(fdt, fragment, "target-path");
+	if (!path.empty())
+		return "target-path \"" + path[0] + "\"";
+	int len = 0;
+	const void *t = fdt_getprop(fdt, fragment, "target", &len);
+	if (!t || len != 4)
+		return "no target";
+	std::string ref = path_of(fdt, fragment) + ":target:0";
+	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
+	int prop;
+	if (fixups >= 0)
+		fdt_for_each_property_offset(prop, fdt, fixups)
+		{
+			const char *label = nullptr;
+			int n = 0;
+			const char *v = static_cast<const char *>(fdt_getprop_by_offset(fdt, prop, &label, &n));
+			for (int at = 0; v && at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
+				if (ref == std::string(v + at, strnlen(v + at, (size_t)(n - at))))
+					return "target <&" + std::string(label) + ">";
+		}
+	char hex[16];
+	snprintf(hex, sizeof(hex), "0x%x", fdt32_ld(static_cast<const fdt32_t *>(t)));
+	return "target <" + std::string(hex) + ">";
+}
+
+// The fragment above a node of an overlay (its /fragment@N), or -1.
+int fragment_of(const void *fdt, int node)
+{
+	int child = -1;
+	for (int at = node; at > 0; at = fdt_parent_offset(fdt, at)) {
+		const char *name = fdt_get_name(fdt, at, nullptr);
+		if (name && strcmp(name, "__overlay__") == 0 && child != at)
+			return fdt_parent_offset(fdt, at);
+		child = at;
+	}
+	return -1;
+}
+
+int by_label(const void *fdt, const std::string &label, const std::string &rest)
+{
+	int symbols = fdt_path_offset(fdt, "/__symbols__");
+	if (symbols < 0)
+		return -FDT_ERR_NOTFOUND;
+	std::vector<std::string> target = strings_of(fdt, symbols, label.c_str());
+	if (target.empty())
+		return -FDT_ERR_NOTFOUND;
+	return fdt_path_offset(fdt, (target[0] + rest).c_str());
+}
+
+std::vector<std::string> all_paths(const void *fdt)
+{
+	std::vector<std::string> out;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		out.push_back(path_of(fdt, node));
+	return out;
+}
+
+std::vector<std::string> names_in(const void *fdt, const char *node_path)
+{
+	std::vector<std::string> out;
+	int node = fdt_path_offset(fdt, node_path);
+	int prop;
+	if (node >= 0)
+		fdt_for_each_property_offset(prop, fdt, node)
+		{
+			const char *name = nullptr;
+			if (fdt_getprop_by_offset(fdt, prop, &name, nullptr) && name)
+				out.push_back(name);
+		}
+	return out;
+}
+
+std::string last_part(const std::string &path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The three candidates nearest to what was asked for: by the last component
+// first (the node's own name is what is usually right), then by the whole.
+std::string nearest(const std::string &asked, std::vector<std::string> candidates)
+{
+	auto score = [&](const std::string &c) {
+		return std::make_pair(edit_distance(last_part(asked), last_part(c)), edit_distance(asked, c));
+	};
+	std::stable_sort(candidates.begin(), candidates.end(),
+			 [&](const std::string &a, const std::string &b) { return score(a) < score(b); });
+	std::string out;
+	for (size_t i = 0; i < candidates.size() && i < 3; i++)
+		out += (i ? ", " : "") + candidates[i];
+	return out;
+}
+
+int resolve(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	if (spec[0] == '/') {
+		int off = fdt_path_offset(fdt, spec.c_str());
+		if (off < 0)
+			throw tool_error(blob.path, "node " + spec + ": no such node; nearest: " +
+							    nearest(spec, all_paths(fdt)));
+		return off;
+	}
+	std::string name = spec[0] == '&' ? spec.substr(1) : spec;
+	size_t slash = name.find('/');
+	std::string head = name.substr(0, slash);
+	std::string rest = slash == std::string::npos ? "" : name.substr(slash);
+	int off = spec[0] == '&' ? -FDT_ERR_NOTFOUND : fdt_path_offset(fdt, name.c_str());
+	if (off < 0)
+		off = by_label(fdt, head, rest);
+	if (off >= 0)
+		return off;
+	std::vector<std::string> names = names_in(fdt, "/aliases");
+	std::vector<std::string> labels = names_in(fdt, "/__symbols__");
+	names.insert(names.end(), labels.begin(), labels.end());
+	std::string why = "node " + spec + ": no such alias or label";
+	if (!rest.empty() && (fdt_path_offset(fdt, head.c_str()) >= 0 || by_label(fdt, head, "") >= 0))
+		why = "node " + spec + ": " + head + " has no node " + rest.substr(1);
+	else if (labels.empty())
+		why += " (labels of a .dtb are known only when it was compiled with dtc -@)";
+	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + nearest(head, names)));
+}
+
+void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
+{
+	std::string path = path_of(fdt, node);
+	int at = disabled_at(fdt, node);
+	if (at >= 0) {
+		std::vector<std::string> status = strings_of(fdt, at, "status");
+		std::string value = status.empty() ? "" : status[0];
+		if (at == node)
+			notes.push_back({ "node", "status",
+					  "is \"" + value + "\": the kernel does not probe a node that is "
+					  "not \"okay\", so the module never builds this block",
+					  "status = \"okay\"; (or leave status out)" });
+		else
+			notes.push_back({ "node", "status",
+					  "of " + path_of(fdt, at) + " is \"" + value +
+						  "\": the kernel does not probe the nodes under it, "
+						  "so the module never builds this block",
+					  "status = \"okay\"; in " + path_of(fdt, at) });
+	}
+
+	if (!is_chip(fdt, node)) {
+		std::vector<std::string> compatible = strings_of(fdt, node, "compatible");
+		std::string said = compatible.empty() ? "is missing"
+						      : "is " + quoted_list(compatible);
+		std::string typo;
+		for (const std::string &c : compatible) {
+			std::string lower = c;
+			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+			if (edit_distance(lower, qv7042_compatible) <= 2)
+				typo = " (\"" + c + "\" is likely a typo)";
+		}
+		notes.push_back({ "node", "compatible",
+				  said + typo + ": " + path + " is not the chip's node, the module "
+				  "is not bound to it",
+				  "compatible = \"" + std::string(qv7042_compatible) +
+					  "\"; or choose the chip's node with --node" });
+	}
+
+	int fragment = fragment_of(fdt, node);
+	if (fragment >= 0)
+		notes.push_back({ "", "overlay",
+				  "the input is an overlay: " + path + " is parsed as it stands in " +
+					  path_of(fdt, fragment) + ", for " + fragment_target(fdt, fragment) +
+					  " of a base tree",
+				  "give the base tree and this file with --overlay to see what the board gets" });
+}
+} // namespace
+
+node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	node_choice c;
+	if (!spec.empty()) {
+		c.offset = resolve(blob, spec);
+		add_notes(fdt, c.offset, c.notes);
+		return c;
+	}
+
+	std::vector<int> chips, enabled;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		if (is_chip(fdt, node)) {
+			chips.push_back(node);
+			if (disabled_at(fdt, node) < 0)
+				enabled.push_back(node);
+		}
+	const std::vector<int> &pick = enabled.empty() ? chips : enabled;
+	if (pick.size() == 1) {
+		c.offset = pick[0];
+		add_notes(fdt, c.offset, c.notes);
+		return c;
+	}
+	std::string compatible = std::string("compatible \"") + qv7042_compatible + "\"";
+	if (pick.empty()) {
+		if (dt_is_overlay(blob))
+			throw tool_error(blob.path, "an overlay with no node with " + compatible +
+							    typo_hint(fdt) + ": give the base tree as INPUT "
+							    "and this file with --overlay");
+		throw tool_error(blob.path, "no node with " + compatible + typo_hint(fdt) +
+						    " (name one with --node PATH)");
+	}
+	std::string paths;
+	for (int node : pick)
+		paths += (paths.empty() ? "" : ", ") + path_of(fdt, node);
+	std::string disabled = enabled.empty()	       ? ", all disabled"
+			       : chips.size() > pick.size() ? " (and " + std::to_string(chips.size() - pick.size()) +
+								      " disabled)"
+							    : "";
+	throw tool_error(blob.path, std::to_string(pick.size()) + " nodes with " + compatible +
+					    disabled + ": " + paths + " (choose one with --node PATH)");
+}
+
+void write_node_warnings(std::ostream &out, const std::string &where,
+			 const std::vector<node_note> &notes)
+{
+	for (const node_note &n : notes)
+		out << "qv7042-dts: warning: " << where << ": " << n.property << ": " << n.message
+		    << " (" << n.fix << ")\n";
+}
