@@ -12,14 +12,16 @@
 #include "qv7042_adsp/qv7042_adsp.h"
 
 #define TAG "wireless_qv7042_dts"
-/* The property under test; the decoy before it holds other bytes under a name
- * it begins with, so only an exact name match finds the right one. */
+/* The property under test. The decoy, linked before it, holds other bytes
+ * under a longer name that begins with PROP: only an exact match finds PROP. */
 #define PROP "qv7042,kunit"
 #define DECOY "qv7042,kunit-decoy"
 #define U32_DEF 0x600dd3fu
 #define U32_UNTOUCHED 0x5a5a5a5au
 #define BYTE_UNTOUCHED 0xa5
-/* Guard bytes after a byte-array destination: no reader may write there. */
+/* The longest byte array the parse reads (an RX FOD set), and guard bytes
+ * after a destination, where no reader may write. */
+#define U8_READ_MAX 30
 #define GUARD 4
 
 /* ---- Nodes in memory ---- */
@@ -182,12 +184,12 @@ static void check_u32(struct kunit *test, const struct reader_case *c, struct de
 static void check_u8_array(struct kunit *test, const struct reader_case *c,
 			   struct device_node *np)
 {
-	u8 k_out[30 + GUARD], t_out[30 + GUARD];
+	u8 k_out[U8_READ_MAX + GUARD], t_out[U8_READ_MAX + GUARD];
 	u32 n = c->arg;
 	int k_rc, t_rc;
 	u32 i;
 
-	KUNIT_ASSERT_LE(test, n, (u32)30);
+	KUNIT_ASSERT_LE(test, n, (u32)U8_READ_MAX);
 	memset(k_out, BYTE_UNTOUCHED, sizeof(k_out));
 	memset(t_out, BYTE_UNTOUCHED, sizeof(t_out));
 	k_rc = of_property_read_u8_array(np, PROP, k_out, n);
