@@ -5,31 +5,6 @@
 #include <dirent.h>
 
 namespace {
-// Every property of the node, in the order the parse asks for them, when the
-// node has none of them: the RX FOD table stops at its first set, the group
-// list at its count, the LDO chain at its first array.
-const std::vector<std::string> empty_node_read_order = {
-	"rx_ss_good_lth", "full_bridge_ith", "product_isolation", "tx_ping_ocp_th",
-	"rx_fod_5v_5v_common",
-	"fod_para_group",
-	"rx_ldo_cfg_5v",
-	"gpio_en_type", "gpio_en", "gpio_en_pmic_index", "gpio_en_valid_val", "gpio_en_vol_src_type",
-	"gpio_sleep_en_type", "gpio_sleep_en", "gpio_sleep_en_pmic_index", "gpio_sleep_en_vol_src_type",
-	"gpio_pwr_good_type", "gpio_pwr_good", "gpio_pwr_good_pmic_index", "gpio_pwr_good_vol_src_type",
-	"i2c_instance", "i2c_reg",
-	"irq_type", "irq_pmic_index", "irq_slave_id", "irq_base_reg", "irq_pim_mask", "irq_gpio_num",
-	"irq_power_source",
-	"enhance_ping_irq_type", "enhance_ping_irq_pmic_index", "enhance_ping_irq_slave_id",
-	"enhance_ping_irq_base_reg", "enhance_ping_irq_pim_mask", "enhance_ping_irq_gpio_num",
-	"enhance_ping_irq_power_source",
-	"dummy_config",
-	"rx_temp_para", "rx_time_para",
-	"rx_epp_cail_ploss", "rx_epp_pt_ploss",
-	"tx_q_limit", "tx_fod_en", "tx_fod_fop_th", "tx_fod_lv_cur", "tx_fod_hv_cur", "tx_fod_voltage",
-	"tx_fod_trig_cnt", "tx_fod_pre_trig_cnt", "tx_fod_th",
-	"rx_mode_cfg_para",
-};
-
 TEST(Block, NodeWithoutPropertiesGivesTheDefaultsAndZeroElsewhere)
 {
 	chip_parse p = parse_chip("");
@@ -38,11 +13,28 @@ TEST(Block, NodeWithoutPropertiesGivesTheDefaultsAndZeroElsewhere)
 	EXPECT_TRUE(blocks_equal(default_block(), p.r.block));
 }
 
+// When the node has none of the properties, the parse asks for each one in
+// sequence order, except those a chain reads only after another: the RX FOD
+// table stops at its first set, the LDO chain at its first array.
 TEST(Block, StepsAskForTheirPropertiesInSequenceOrder)
 {
 	chip_parse p = parse_chip("");
 	ASSERT_EQ(p.r.rc, 0);
-	EXPECT_EQ(p.looked_up, empty_node_read_order) << "asked for:\n" << join_lines(p.looked_up);
+	EXPECT_EQ(p.looked_up, properties_in_read_order(true)) << "asked for:\n"
+								<< join_lines(p.looked_up);
+}
+
+// With every property present (the example board), every one is asked for, in
+// sequence order; a list's repeated look-ups of one name count once.
+TEST(Block, EveryPropertyIsAskedForWhenThePropertiesArePresent)
+{
+	chip_parse p = parse_blob(dt_load(QV7042_EXAMPLE_DTS));
+	ASSERT_EQ(p.r.rc, 0);
+	std::vector<std::string> asked;
+	for (const std::string &n : p.looked_up)
+		if (asked.empty() || asked.back() != n)
+			asked.push_back(n);
+	EXPECT_EQ(asked, properties_in_read_order(false)) << "asked for:\n" << join_lines(asked);
 }
 
 TEST(Block, LittleEndianWords)
@@ -74,28 +66,11 @@ void expect_never_written_bytes_zero(const bytes &b, const std::string &what)
 // groups included, so every written neighbour of an unwritten byte is non-zero.
 std::string everything_full()
 {
-	const char *const sets[] = { "rx_fod_5v_5v_common", "rx_fod_9v_5v_common", "rx_fod_9v_5v_tq57n",
-				     "rx_fod_9v_5v_rz19k", "rx_fod_15v_9v_common", "rx_fod_15v_9v_tq57n",
-				     "rx_fod_20v_15v_common", "rx_fod_20v_15v_ve741",
-				     "rx_fod_20v_15v_tq57n" };
-	const char *const words[] = {
-		"rx_ss_good_lth", "full_bridge_ith", "product_isolation", "tx_ping_ocp_th",
-		"gpio_en_type", "gpio_en", "gpio_en_pmic_index", "gpio_en_valid_val",
-		"gpio_en_vol_src_type", "gpio_sleep_en_type", "gpio_sleep_en",
-		"gpio_sleep_en_pmic_index", "gpio_sleep_en_vol_src_type", "gpio_pwr_good_type",
-		"gpio_pwr_good", "gpio_pwr_good_pmic_index", "gpio_pwr_good_vol_src_type",
-		"i2c_instance", "i2c_reg", "irq_type", "irq_pmic_index", "irq_slave_id",
-		"irq_base_reg", "irq_pim_mask", "irq_gpio_num", "irq_power_source",
-		"enhance_ping_irq_type", "enhance_ping_irq_pmic_index", "enhance_ping_irq_slave_id",
-		"enhance_ping_irq_base_reg", "enhance_ping_irq_pim_mask", "enhance_ping_irq_gpio_num",
-		"enhance_ping_irq_power_source", "tx_q_limit", "tx_fod_en", "tx_fod_fop_th",
-		"tx_fod_lv_cur", "tx_fod_hv_cur", "tx_fod_voltage", "tx_fod_trig_cnt",
-		"tx_fod_pre_trig_cnt" };
 	std::string s;
-	for (const char *w : words)
-		s += std::string(w) + " = <0xffffffff>;\n";
-	for (const char *set : sets)
-		s += std::string(set) + " = " + dts_bytes(bytes(30, 0xff)) + ";\n";
+	for (const layout_row &w : word_layout_rows())
+		s += std::string(w.property) + " = <0xffffffff>;\n";
+	for (const layout_row &set : set_layout_rows())
+		s += std::string(set.property) + " = " + dts_bytes(bytes(30, 0xff)) + ";\n";
 	s += "rx_ldo_cfg_5v = " + dts_bytes(bytes(8, 0xff)) + ";\n";
 	s += "rx_ldo_cfg_9v = " + dts_bytes(bytes(8, 0xff)) + ";\n";
 	s += "rx_ldo_cfg_sc = " + dts_bytes(bytes(8, 0xff)) + ";\n";
@@ -156,73 +131,19 @@ TEST(Block, NeverWrittenBytesStayZeroForEveryFixtureAndTheExample)
 	}
 }
 
-// One 32-bit property: where it lands and what a missing one leaves there.
-struct word_row {
-	const char *property;
-	size_t offset;
-	uint32_t def;
-};
-
-std::ostream &operator<<(std::ostream &o, const word_row &w)
-{
-	return o << w.property << "@" << w.offset;
-}
-
-const word_row word_rows[] = {
-	{ "tx_q_limit", 32, 0 },
-	{ "tx_fod_en", 36, 0 },
-	{ "tx_fod_fop_th", 40, 1300 },
-	{ "tx_fod_lv_cur", 44, 1050 },
-	{ "tx_fod_hv_cur", 48, 800 },
-	{ "tx_fod_voltage", 52, 7000 },
-	{ "tx_fod_trig_cnt", 56, 5 },
-	{ "tx_fod_pre_trig_cnt", 60, 3 },
-	{ "rx_ss_good_lth", 80, 110 },
-	{ "product_isolation", 84, 0 },
-	{ "full_bridge_ith", 88, 200 },
-	{ "tx_ping_ocp_th", 92, 2500 },
-	{ "gpio_en_type", 96, 0 },
-	{ "gpio_en", 100, 0 },
-	{ "gpio_en_pmic_index", 104, 0 },
-	{ "gpio_en_valid_val", 108, 0 },
-	{ "gpio_en_vol_src_type", 112, 0 },
-	{ "gpio_sleep_en_type", 116, 0 },
-	{ "gpio_sleep_en", 120, 0 },
-	{ "gpio_sleep_en_pmic_index", 124, 0 },
-	{ "gpio_sleep_en_vol_src_type", 128, 0 },
-	{ "gpio_pwr_good_type", 132, 0 },
-	{ "gpio_pwr_good", 136, 0 },
-	{ "gpio_pwr_good_pmic_index", 140, 0 },
-	{ "gpio_pwr_good_vol_src_type", 144, 0 },
-	{ "i2c_instance", 148, 0 },
-	{ "i2c_reg", 152, 0 },
-	{ "irq_type", 156, 0 },
-	{ "irq_pmic_index", 160, 0 },
-	{ "irq_slave_id", 164, 0 },
-	{ "irq_base_reg", 168, 0 },
-	{ "irq_pim_mask", 172, 0 },
-	{ "irq_gpio_num", 176, 0 },
-	{ "irq_power_source", 180, 0 },
-	{ "enhance_ping_irq_type", 184, 0 },
-	{ "enhance_ping_irq_pmic_index", 188, 0 },
-	{ "enhance_ping_irq_slave_id", 192, 0 },
-	{ "enhance_ping_irq_base_reg", 196, 0 },
-	{ "enhance_ping_irq_pim_mask", 200, 0 },
-	{ "enhance_ping_irq_gpio_num", 204, 0 },
-	{ "enhance_ping_irq_power_source", 208, 0 },
-};
-
-class WordProperty : public ::testing::TestWithParam<word_row> {};
+// One 32-bit property of the layout table: where it lands and what a missing
+// one leaves there.
+class WordProperty : public ::testing::TestWithParam<layout_row> {};
 
 // A value with the sign bit and four different bytes, unique to the row.
-uint32_t value_for(const word_row &w)
+uint32_t value_for(const layout_row &w)
 {
 	return 0x80a0b0c0u + (uint32_t)w.offset;
 }
 
 TEST_P(WordProperty, ValueLandsInItsFieldOnly)
 {
-	const word_row &w = GetParam();
+	const layout_row &w = GetParam();
 	uint32_t v = value_for(w);
 	char line[128];
 	snprintf(line, sizeof(line), "%s = <0x%08x>;", w.property, v);
@@ -235,7 +156,7 @@ TEST_P(WordProperty, ValueLandsInItsFieldOnly)
 
 TEST_P(WordProperty, MissingGivesTheDefault)
 {
-	const word_row &w = GetParam();
+	const layout_row &w = GetParam();
 	chip_parse p = parse_chip("");
 	ASSERT_EQ(p.r.rc, 0);
 	EXPECT_EQ(le32(p.r.block, w.offset), w.def) << w.property << " at offset " << w.offset;
@@ -243,7 +164,7 @@ TEST_P(WordProperty, MissingGivesTheDefault)
 
 TEST_P(WordProperty, ShorterThanOneCellGivesTheDefault)
 {
-	const word_row &w = GetParam();
+	const layout_row &w = GetParam();
 	chip_parse p = parse_chip(std::string(w.property) + " = [01 02 03];");
 	ASSERT_EQ(p.r.rc, 0);
 	EXPECT_TRUE(blocks_equal(default_block(), p.r.block)) << w.property;
@@ -251,7 +172,7 @@ TEST_P(WordProperty, ShorterThanOneCellGivesTheDefault)
 
 TEST_P(WordProperty, LongerPropertyGivesItsFirstCell)
 {
-	const word_row &w = GetParam();
+	const layout_row &w = GetParam();
 	chip_parse p = parse_chip(std::string(w.property) + " = <0x11223344 0x55667788>;");
 	ASSERT_EQ(p.r.rc, 0);
 	bytes expected = default_block();
@@ -259,6 +180,6 @@ TEST_P(WordProperty, LongerPropertyGivesItsFirstCell)
 	EXPECT_TRUE(blocks_equal(expected, p.r.block)) << w.property;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWords, WordProperty, ::testing::ValuesIn(word_rows),
+INSTANTIATE_TEST_SUITE_P(AllWords, WordProperty, ::testing::ValuesIn(word_layout_rows()),
 			 [](const auto &info) { return std::string(info.param.property); });
 } // namespace

@@ -3,6 +3,7 @@
 #ifndef TESTS_CORE_SUPPORT_H
 #define TESTS_CORE_SUPPORT_H
 
+#include "layout_table.h"
 #include "tools/dt_input.h"
 #include "tools/parse_run.h"
 
@@ -12,7 +13,8 @@
 
 #include <gtest/gtest.h>
 
-constexpr size_t block_size = 1104;
+// 1104 bytes: where the tests' layout table ends.
+extern const size_t block_size;
 using bytes = std::vector<unsigned char>;
 
 // dtc on the source text; the blob is checked like the tool checks one.
@@ -43,7 +45,8 @@ bytes pattern(size_t n, unsigned int seed);
 uint32_t le32(const bytes &b, size_t off);
 void put_le32(bytes &b, size_t off, uint32_t v);
 
-// The block of a node with none of the properties: zero but for the defaults.
+// The block of a node with none of the properties: zero but for the defaults
+// of the layout table's words.
 bytes default_block();
 
 // "gpio_en+1", "multi_tx_config[2].reserved+3", "gap": where a byte lies.
