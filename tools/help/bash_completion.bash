@@ -1,0 +1,35 @@
+
+# Completes the subcommand first, then its options, the value an option takes
+# (its choices, a directory or a file), and file names for the inputs.
+_qv7042_dts()
+{
+	local cur=${COMP_WORDS[COMP_CWORD]} prev= cmd=- i w values
+	((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+	for ((i = 1; i < COMP_CWORD; i++)); do
+		w=${COMP_WORDS[i]}
+		case " $(_qv7042_dts_words -:subcommands) " in
+		*" $w "*) cmd=$w; break ;;
+		esac
+	done
+	COMPREPLY=()
+	case " $(_qv7042_dts_words "$cmd:takes") " in
+	*" $prev "*)
+		values=$(_qv7042_dts_words "$cmd:$prev")
+		case $values in
+		@none) ;;
+		@dirs) mapfile -t COMPREPLY < <(compgen -d -- "$cur") ;;
+		@files) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+		*) mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur") ;;
+		esac
+		return
+		;;
+	esac
+	if [[ $cmd == - && $cur != -* ]]; then
+		mapfile -t COMPREPLY < <(compgen -W "$(_qv7042_dts_words -:subcommands)" -- "$cur")
+	elif [[ $cur == -* ]]; then
+		mapfile -t COMPREPLY < <(compgen -W "$(_qv7042_dts_words "$cmd:options")" -- "$cur")
+	else
+		mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+	fi
+}
+complete -o filenames -F _qv7042_dts qv7042-dts

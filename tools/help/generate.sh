@@ -1,0 +1,27 @@
+#!/bin/sh
+# Writes the man page and the bash completion of qv7042-dts from the built
+# tool's own --help and --version, so neither can drift from the options.
+# Usage: tools/help/generate.sh TOOL MAN_PAGE COMPLETION
+set -eu
+
+tool=$1 man=$2 completion=$3
+here=$(dirname "$0")
+records=$man.records
+tmp_man=$man.tmp
+tmp_completion=$completion.tmp
+trap 'rm -f "$records" "$tmp_man" "$tmp_completion"' EXIT
+
+"$tool" --help | awk -f "$here/help_records.awk" >"$records"
+for cmd in $(awk -F '\t' '$1 == "sub" { print $3 }' "$records"); do
+	"$tool" "$cmd" --help | awk -v cmd="$cmd" -f "$here/help_records.awk" >>"$records"
+done
+if ! grep -q '^sub' "$records"; then
+	echo "generate.sh: no subcommands in $tool --help" >&2
+	exit 1
+fi
+
+awk -v version="$("$tool" --version)" -f "$here/man_page.awk" "$records" >"$tmp_man"
+awk -f "$here/bash_completion.awk" "$records" >"$tmp_completion"
+cat "$here/bash_completion.bash" >>"$tmp_completion"
+mv "$tmp_man" "$man"
+mv "$tmp_completion" "$completion"
