@@ -63,6 +63,11 @@ const kstrtoint_case kstrtoint_cases[] = {
 	{ "-2147483648", 10, 0, -2147483647 - 1 },
 	{ "-2147483649", 10, -34, 0 },
 	{ "99999999999999999999", 10, -34, 0 },
+	// Past 2^64 - 1 the digits overflow the kernel's 64-bit accumulator itself:
+	// 2^64 must not wrap round to 0.
+	{ "18446744073709551615", 10, -34, 0 },
+	{ "18446744073709551616", 10, -34, 0 },
+	{ "-18446744073709551616", 10, -34, 0 },
 	// Overflow is reported before trailing junk.
 	{ "99999999999999999999x", 10, -34, 0 },
 	// Base 10 and base 8 take no prefix and stop at their own digits.

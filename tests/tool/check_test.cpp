@@ -238,18 +238,26 @@ TEST(Check, MessagesSayWhatHappensAndWhatToWrite)
 	EXPECT_TRUE(capitals) << "the unmatched name gets the nearest set:\n" << listing(r);
 }
 
+// A name is suggested up to a distance of a third of its length, at least 2;
+// one edit more and the finding names nothing.
 TEST(Check, TyposNameTheMeantProperty)
 {
 	struct {
 		const char *written, *meant;
-	} cases[] = { { "GPIO_EN", "gpio_en" },
-		      { "qv7042,irq_gpio_num", "irq_gpio_num" },
-		      { "gpio_en_vaild_val", "gpio_en_valid_val" },
-		      { "tx_fod_fop", "tx_fod_fop_th" },
-		      { "rx_fod_15v_9v_tq57", "rx_fod_15v_9v_tq57n" } };
+		bool suggested;
+	} cases[] = { { "GPIO_EN", "gpio_en", true },
+		      { "qv7042,irq_gpio_num", "irq_gpio_num", true },
+		      { "gpio_en_vaild_val", "gpio_en_valid_val", true },
+		      { "tx_fod_fop", "tx_fod_fop_th", true },
+		      { "rx_fod_15v_9v_tq57", "rx_fod_15v_9v_tq57n", true },
+		      { "i2c_xxg", "i2c_reg", true },          // 7 characters: bound 2, distance 2
+		      { "i2c_xxx", "i2c_reg", false },         // distance 3
+		      { "irq_typexxx", "irq_type", true },     // 11 characters: bound 3, distance 3
+		      { "irq_typxxxx", "irq_type", false } };  // distance 4
 	std::string body;
 	for (const auto &c : cases)
-		body += "/delete-property/ " + std::string(c.meant) + "; " + c.written + " = <1>;\n";
+		body += (c.suggested ? "/delete-property/ " + std::string(c.meant) + "; " : std::string()) +
+			c.written + " = <1>;\n";
 	dt_blob blob = dt_load(base_with("typos_meant", body));
 	check_report r = check_node(blob, dt_select_node(blob, ""));
 	for (const auto &c : cases) {
@@ -257,8 +265,28 @@ TEST(Check, TyposNameTheMeantProperty)
 				      [&](const finding &x) { return x.property == c.written; });
 		ASSERT_NE(f, r.findings.end()) << "no finding on " << c.written << " in\n" << listing(r);
 		EXPECT_EQ(f->kind, "unknown_property") << c.written;
-		EXPECT_EQ(f->related, std::vector<std::string>{ c.meant }) << c.written;
+		EXPECT_EQ(f->related, c.suggested ? std::vector<std::string>{ c.meant }
+						  : std::vector<std::string>{})
+			<< c.written;
+		EXPECT_EQ(f->fix.find("did you mean") != std::string::npos, c.suggested)
+			<< c.written << ": " << f->fix;
 	}
+}
+
+// A list whose last string is a version the module accepts: the version is
+// stored, the group has nothing else, and the only finding is the list's length.
+TEST(Check, ListEndingInALoneAcceptedVersion)
+{
+	dt_blob blob = dt_load(base_with(
+		"lone_version",
+		"fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
+		"\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\", \"8867\";"));
+	check_report r = check_node(blob, dt_select_node(blob, ""));
+	ASSERT_EQ(r.findings.size(), 1u) << listing(r);
+	EXPECT_EQ(r.findings[0].property, "fod_para_group");
+	EXPECT_EQ(r.findings[0].kind, "list_length") << listing(r);
+	EXPECT_NE(r.findings[0].message.find("holds 6 strings"), std::string::npos) << listing(r);
+	EXPECT_EQ(r.findings[0].fields, std::vector<std::string>{ "multi_tx_config[1]" }) << listing(r);
 }
 
 TEST(Check, EditDistance)

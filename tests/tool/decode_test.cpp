@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -188,4 +190,53 @@ TEST(Decode, TextShowsEveryFieldGroupedAndFoldsZeroRecords)
 	       "time_para[3..6]", "QV7042_DUMMY_LOAD_CONFIG_NOIOUT", "(never written, yet not zero)" })
 		EXPECT_NE(t.find(want), std::string::npos) << "missing \"" << want << "\" in:\n" << t;
 }
+
+// How the text form folds all-zero records, on a parsed block with records
+// cleared: a record of an unlabelled table gets one "all zero" line even when
+// it is alone; a named record (an RX FOD set) keeps its own line and its name.
+struct fold_case {
+	const char *name;
+	std::vector<std::pair<unsigned, unsigned>> cleared; // offset, size
+	const char *line_start;                             // offset and name of the line
+	const char *line_rest;                              // what follows, trimmed
+};
+
+void PrintTo(const fold_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class DecodeFolding : public testing::TestWithParam<fold_case> {};
+
+TEST_P(DecodeFolding, ZeroRecordLine)
+{
+	const fold_case &c = GetParam();
+	std::vector<unsigned char> b = block_of(TOOL_EXAMPLE_DTS);
+	for (const auto &[off, size] : c.cleared)
+		std::fill(b.begin() + off, b.begin() + off + size, 0);
+	std::ostringstream out;
+	write_decode_text(out, b);
+	std::istringstream lines(out.str());
+	std::vector<std::string> found;
+	for (std::string l; std::getline(lines, l);) {
+		if (l.compare(0, strlen(c.line_start), c.line_start) != 0)
+			continue;
+		std::string rest = l.substr(strlen(c.line_start));
+		rest.erase(0, rest.find_first_not_of(' '));
+		found.push_back(rest);
+	}
+	EXPECT_EQ(found, std::vector<std::string>{ c.line_rest }) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Records, DecodeFolding,
+	testing::Values(
+		fold_case{ "single_unlabelled", { { 228, 16 } }, "   228  temp_para[1] ", "all zero" },
+		fold_case{ "run_unlabelled", { { 228, 32 } }, "   228  temp_para[1..2] ", "all zero" },
+		fold_case{ "single_labelled",
+			   { { 347, 31 } },
+			   "   347  rx_fod_data_config[1] ",
+			   "rx_fod_9v_5v_common  (all zero)  index=0  rx_fod=00 00 00 00 00 00 00 00 00 00 "
+			   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" }),
+	[](const testing::TestParamInfo<fold_case> &i) { return std::string(i.param.name); });
 } // namespace
