@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <tuple>
 
 extern "C" {
 #include <libfdt.h>
@@ -195,13 +196,41 @@ std::string last_part(const std::string &path)
 	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The three candidates nearest to what was asked for: by the last component
-// first (the node's own name is what is usually right), then by the whole.
+std::vector<std::string> components(const std::string &path)
+{
+	std::vector<std::string> out;
+	for (size_t at = 0; at < path.size();) {
+		size_t end = path.find('/', at);
+		end = end == std::string::npos ? path.size() : end;
+		if (end > at)
+			out.push_back(path.substr(at, end - at));
+		at = end + 1;
+	}
+	return out;
+}
+
+// The three candidates nearest to what was asked for: those that share the
+// most leading components with it, then those as deep as it, then by the
+// last component (the node's own name is what is usually right), then by the
+// whole.
 std::string nearest(const std::string &asked, std::vector<std::string> candidates)
 {
+	std::vector<std::string> want = components(asked);
 	auto score = [&](const std::string &c) {
-		return std::make_pair(edit_distance(last_part(asked), last_part(c)), edit_distance(asked, c));
+		std::vector<std::string> have = components(c);
+		size_t common = 0;
+		// As libfdt does, "soc" names "soc@0" too.
+		auto same = [](const std::string &w, const std::string &h) {
+			return w == h || (w.find('@') == std::string::npos && h.rfind(w + "@", 0) == 0);
+		};
+		while (common < want.size() && common < have.size() && same(want[common], have[common]))
+			common++;
+		size_t depth = have.size() > want.size() ? have.size() - want.size() : want.size() - have.size();
+		return std::make_tuple(want.size() - common, depth, edit_distance(last_part(asked), last_part(c)),
+				       edit_distance(asked, c));
 	};
+	std::sort(candidates.begin(), candidates.end());
+	candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 	std::stable_sort(candidates.begin(), candidates.end(),
 			 [&](const std::string &a, const std::string &b) { return score(a) < score(b); });
 	std::string out;
@@ -281,9 +310,9 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 	int fragment = fragment_of(fdt, node);
 	if (fragment >= 0)
 		notes.push_back({ "", "overlay",
-				  "the input is an overlay: " + path + " is parsed as it stands in " +
-					  path_of(fdt, fragment) + ", for " + fragment_target(fdt, fragment) +
-					  " of a base tree",
+				  "the input is an overlay: " + path + " is parsed as it stands; " +
+					  path_of(fdt, fragment) + " is for " + fragment_target(fdt, fragment) +
+					  " of a base tree, whose node may hold more",
 				  "give the base tree and this file with --overlay to see what the board gets" });
 }
 } // namespace

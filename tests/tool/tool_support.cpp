@@ -53,7 +53,12 @@ std::vector<unsigned char> block_of(const std::string &dts_path)
 
 program_result run_tool(const std::vector<std::string> &args)
 {
+	return run_tool_input(args, "");
+}
+
+program_result run_tool_input(const std::vector<std::string> &args, const std::string &input)
+{
 	std::vector<std::string> argv = { TOOL_BINARY };
 	argv.insert(argv.end(), args.begin(), args.end());
-	return run_program(argv, "");
+	return run_program(argv, input);
 }

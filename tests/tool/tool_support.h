@@ -23,5 +23,7 @@ std::string base_with(const std::string &name, const std::string &change);
 std::vector<unsigned char> block_of(const std::string &dts_path);
 
 program_result run_tool(const std::vector<std::string> &args);
+// The same, with input on its standard input.
+program_result run_tool_input(const std::vector<std::string> &args, const std::string &input);
 
 #endif
