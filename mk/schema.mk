@@ -3,7 +3,10 @@
 # binding; dt-validate of examples/board.dts, which must give no message at all;
 # and dt-validate of the tool fixtures whose planted mistakes a schema can see
 # (wrong lengths, unknown names, set names), each of which must be reported.
-HOST_PACKAGES += dt-schema device-tree-compiler
+# Then the binding against the module: the property catalogue's names, kinds,
+# lengths and defaults, and the defaults against a parse of an empty node
+# (scripts/binding_props.py reads the binding for the Binding tests).
+HOST_PACKAGES += dt-schema device-tree-compiler python3-yaml
 TEST_TARGETS += test-schema
 
 SCHEMA_BINDING := docs/bindings/qv7042,adsp.yaml
@@ -13,7 +16,7 @@ SCHEMA_REJECTS := lengths typos set_names
 SCHEMA_KINDS := length|unknown_property|set_name
 
 .PHONY: test-schema
-test-schema: deps
+test-schema: deps build
 	@mkdir -p $(SCHEMA_OUT)
 	@echo "dt-doc-validate $(SCHEMA_BINDING)"
 	@dt-doc-validate -u $(CURDIR)/docs/bindings $(SCHEMA_BINDING) >$(SCHEMA_OUT)/doc.log 2>&1; \
@@ -33,4 +36,6 @@ test-schema: deps
 				{ echo "$$f.dts: the binding lets $$p through"; cat $(SCHEMA_OUT)/$$f.log; exit 1; }; \
 		done; \
 	done
+	@echo "binding against the property catalogue"
+	@$(BUILD)/tests/core/qv7042_core_tests --gtest_filter='Binding.*'
 	@echo "binding checks passed"
