@@ -183,6 +183,38 @@ const bad_input_case cases[] = {
 		  return args;
 	  },
 	  "in.dts" },
+	{ "overlay_missing",
+	  [](const std::string &d) {
+		  std::vector<std::string> args = parse_source(d, good_dts);
+		  args.insert(args.end(), { "--overlay", d + "/missing.dtbo" });
+		  return args;
+	  },
+	  "missing.dtbo" },
+	{ "overlay_that_is_a_plain_tree",
+	  [](const std::string &d) {
+		  std::vector<std::string> args = parse_source(d, good_dts);
+		  write_file(d + "/plain.dtb", good_dtb());
+		  args.insert(args.end(), { "--overlay", d + "/plain.dtb" });
+		  return args;
+	  },
+	  "plain.dtb" },
+	{ "overlay_whose_target_is_not_in_the_base",
+	  [](const std::string &d) {
+		  std::vector<std::string> args = parse_source(d, good_dts);
+		  write_file(d + "/ovl.dts", "/dts-v1/;\n/plugin/;\n&nowhere { x = <1>; };\n");
+		  args.insert(args.end(), { "--overlay", d + "/ovl.dts" });
+		  return args;
+	  },
+	  "ovl.dts" },
+	{ "live_tree_with_a_property_that_cannot_be_read",
+	  [](const std::string &d) {
+		  mkdir((d + "/live").c_str(), 0755);
+		  mkdir((d + "/live/wlc@3b").c_str(), 0755);
+		  write_file(d + "/live/wlc@3b/compatible", std::string("qv7042,adsp", 12));
+		  symlink("no-such-target", (d + "/live/wlc@3b/gpio_en").c_str());
+		  return parse_args(d, "live");
+	  },
+	  "live/wlc@3b/gpio_en" },
 	// The parse itself would succeed here; the output is opened before it runs,
 	// so stderr holds nothing but the error, log or not.
 	{ "output_in_a_missing_directory",

@@ -128,7 +128,7 @@ TEST(Cli, HelpWithExamples)
 {
 	for (std::vector<std::string> args :
 	     { std::vector<std::string>{ "--help" }, { "parse", "--help" }, { "decode", "--help" },
-	       { "check", "--help" }, { "diff", "--help" } }) {
+	       { "check", "--help" }, { "diff", "--help" }, { "node", "--help" } }) {
 		program_result r = run_tool(args);
 		EXPECT_EQ(r.status, 0) << args[0];
 		EXPECT_NE(r.out.find("Examples:"), std::string::npos) << args[0] << ":\n" << r.out;
