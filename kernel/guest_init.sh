@@ -1,6 +1,9 @@
 #!/bin/busybox sh
-# /init of the harness's initramfs: loads the modules, reports on the console in
-# lines starting with "@", and powers off. kernel/run reads the report.
+# /init of the harness's initramfs: loads the modules, runs the checks the kernel
+# has checkers for, reports on the console in the lines of /protocol, and powers off.
+# kernel/run passes on the kernel command line (so in the environment):
+# qv7042_modules (in load order), qv7042_stress, qv7042_checkers (kasan, kmemleak,
+# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module).
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
@@ -9,16 +12,40 @@ mount -t devtmpfs devtmpfs /dev
 mount -t debugfs debugfs /sys/kernel/debug
 mount -t tmpfs tmpfs /tmp
 
-say() { echo "@@ $*"; }
+prefix() { sed -n "s/^$1 *\(@.\) .*/\1/p" /protocol; }
+for kind in say kmsg block live slab stress failslab kunit kmemleak dmesg; do
+	eval "P_$kind=\$(prefix $kind)"
+done
+say() { echo "$P_say $*"; }
+has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
 t=/sys/kernel/debug/qv7042_adsp_dts_test
+plant=/sys/kernel/debug/qv7042_planted/plant
+kmemleak=/sys/kernel/debug/kmemleak
+# Kernel log lines that name a checker's report or a fault.
+alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
 
 # Objects the module's allocation wrapper has live, per kmalloc cache: the
 # first column of alloc_traces is the number of objects allocated there.
+# Shrinking first empties KASAN's quarantine, whose freed objects would count.
 live() {
+	for c in /sys/kernel/slab/kmalloc-*/shrink; do echo 1 > "$c"; done
 	for f in /sys/kernel/debug/slab/kmalloc-*/alloc_traces; do
-		grep qv7042_kzalloc "$f" | sed "s|^ *|@A $1 ${f#/sys/kernel/debug/slab/} |"
+		grep qv7042_kzalloc "$f" | sed "s|^ *|$P_live $1 ${f#/sys/kernel/debug/slab/} |"
 	done
-	echo "@A $1 done"
+	echo "$P_live $1 done"
+}
+
+# The kernel log since the last call, alert lines only, tagged with a phase.
+alerts_since() {
+	dmesg -c | grep -E "$alerts" | sed "s/^/$P_dmesg $1 /"
+}
+
+# Two scans: kmemleak reports an object only once it has seen it unchanged.
+kmemleak_report() {
+	sleep 6
+	echo scan > $kmemleak
+	echo scan > $kmemleak
+	sed "s/^/$P_kmemleak $1 /" $kmemleak
 }
 
 say "init"
@@ -27,7 +54,7 @@ say "init"
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
 reader=$!
 
-for m in tarvel adsp_wlc qv7042_adsp_dts qv7042_adsp_dts_test; do
+for m in $(echo "$qv7042_modules" | tr ',' ' '); do
 	if insmod /lib/modules/$m.ko; then say "insmod $m ok"; else say "insmod $m FAIL"; fi
 done
 
@@ -37,12 +64,12 @@ until grep -q 'qv7042_test: loaded' /tmp/kmsg || [ $i -ge 500 ]; do
 	i=$((i + 1))
 done
 kill $reader
-sed 's/^/@K /' /tmp/kmsg
+sed "s/^/$P_kmsg /" /tmp/kmsg
 
 for d in $t/*/; do
 	[ -f "$d/block" ] || continue
 	name=$(basename "$d")
-	hexdump -v -e '32/1 "%02x" "\n"' "$d/block" | sed "s/^/@B $name /"
+	hexdump -v -e '32/1 "%02x" "\n"' "$d/block" | sed "s/^/$P_block $name /"
 done
 
 # The blocks are still held here, so the wrapper's objects must show; after
@@ -50,14 +77,61 @@ done
 live held
 echo free > $t/control && say "free ok"
 live freed
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed 's/^/@S before /'
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
 # The stress run logs every parse; keep the console for alerts only.
 echo 3 > /proc/sys/kernel/printk
 echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
-sed 's/^/@R /' $t/stress
+sed "s/^/$P_stress /" $t/stress
 live stress
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed 's/^/@S after /'
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
+
+if has failslab; then
+	# Only the two kmalloc caches of a parse (marked by slub_debug's A flag on
+	# the command line) count, sleeping allocations included, and one line
+	# instead of a stack dump for each injected failure.
+	f=/sys/kernel/debug/failslab
+	echo Y > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose &&
+		echo failslab > $t/control && say "failslab ok"
+	sed "s/^/$P_failslab /" $t/failslab
+	live failslab
+fi
+if has kunit; then
+	if insmod /lib/modules/$qv7042_kunit.ko; then say "insmod $qv7042_kunit ok"; fi
+	for r in /sys/kernel/debug/kunit/*/results; do
+		[ -f "$r" ] || continue
+		suite=$(basename "$(dirname "$r")")
+		sed "s/^/$P_kunit $suite /" "$r"
+	done
+fi
 rmmod qv7042_adsp_dts_test && say "rmmod ok"
+has kmemleak && kmemleak_report clean
+alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
+
+# The planted faults, each expected to be caught once: the clean verdict above is
+# already out, and the report of each fault is read back on its own.
+if has kasan || has kmemleak || has cfi; then
+	say "planted"
+	insmod /lib/modules/qv7042_planted.ko && say "insmod qv7042_planted ok"
+	if has kasan; then
+		echo kasan > $plant && say "planted kasan done"
+		alerts_since kasan
+	fi
+	if has kmemleak; then
+		echo clear > $kmemleak
+		# From a process that then ends, so no stale copy of the pointer stays
+		# on a live stack where kmemleak would find it.
+		sh -c "echo leak > $plant" && say "planted leak done"
+		kmemleak_report planted
+		alerts_since leak
+	fi
+	if has cfi; then
+		# The trap oopses the writing task: a shell of its own.
+		sh -c "echo cfi > $plant"
+		say "planted cfi exit $?"
+		alerts_since cfi
+	fi
+	say "tainted planted $(cat /proc/sys/kernel/tainted)"
+fi
 say "end"
 poweroff -f

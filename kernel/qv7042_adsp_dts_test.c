@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_adsp_dts_test: the harness's in-kernel caller. At load it parses every
  * node compatible with "qv7042,adsp" between begin/end lines, makes the
- * null-argument calls, and exposes each block in debugfs; writing "free" or
- * "stress N" to its control file releases the blocks or runs N more parses. */
+ * null-argument calls, and exposes each block in debugfs; writing "free",
+ * "stress N" or "failslab" to its control file releases the blocks, runs N
+ * more parses, or fails each allocation of a parse in turn. */
 #include <linux/atomic.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
@@ -35,6 +36,8 @@ static int n_cases;
 static struct dentry *dir;
 static char stress_result[160] = "not run\n";
 static struct debugfs_blob_wrapper stress_blob = { stress_result, 8 };
+static char failslab_result[256] = "not run\n";
+static struct debugfs_blob_wrapper failslab_blob = { failslab_result, 8 };
 static DEFINE_MUTEX(control_lock);
 
 /* Counts calls of the module's allocation wrapper, so "nothing allocated" is
@@ -127,6 +130,44 @@ static void stress(unsigned long loops)
 	pr_info(MARK "stress %s", stress_result);
 }
 
+#ifdef CONFIG_FAULT_INJECTION
+/*
+ * Each allocation of a parse of the first case, failed in turn by the kernel's
+ * failslab through this task's fail-nth (the guest limits failslab to the two
+ * kmalloc caches the parse uses, so no other allocation counts): the parse
+ * must give -ENOMEM after exactly n allocations, write nothing through para or
+ * size, and consume the injection. What it leaves allocated the harness counts.
+ */
+static void failslab(void)
+{
+	static struct qv7042_adsp_config sentinel;
+	size_t used = 0;
+	unsigned int n;
+
+	for (n = 1; n <= ALLOCS_PER_PARSE && n_cases; n++) {
+		struct qv7042_adsp_config *para = &sentinel;
+		u32 size = 0x5a5a5a5a;
+		int before = atomic_read(&allocs);
+		unsigned int left;
+		int rc, got;
+
+		WRITE_ONCE(current->fail_nth, n);
+		rc = qv7042_adsp_parse_dts(cases[0].np, &para, &size);
+		left = READ_ONCE(current->fail_nth);
+		WRITE_ONCE(current->fail_nth, 0);
+		got = atomic_read(&allocs) - before;
+		used += scnprintf(failslab_result + used, sizeof(failslab_result) - used,
+				  "nth=%u rc=%d allocs=%d injected=%d untouched=%d\n", n, rc, got,
+				  left == 0, para == &sentinel && size == 0x5a5a5a5a);
+	}
+	failslab_blob.size = used;
+}
+#else
+static void failslab(void)
+{
+}
+#endif
+
 static void free_blocks(void)
 {
 	int i;
@@ -155,6 +196,8 @@ static ssize_t control_write(struct file *file, const char __user *ubuf, size_t 
 		free_blocks();
 	} else if (!strncmp(cmd, "stress ", 7) && !kstrtoul(cmd + 7, 10, &loops)) {
 		stress(loops);
+	} else if (!strcmp(cmd, "failslab")) {
+		failslab();
 	} else {
 		mutex_unlock(&control_lock);
 		return -EINVAL;
@@ -210,6 +253,7 @@ static int __init qv7042_test_init(void)
 	of_node_put(np);
 	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
 	debugfs_create_blob("stress", 0400, dir, &stress_blob);
+	debugfs_create_blob("failslab", 0400, dir, &failslab_blob);
 	pr_info(MARK "loaded cases=%d\n", n_cases);
 	return 0;
 }

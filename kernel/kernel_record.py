@@ -1,0 +1,19 @@
+# What the rest of the harness needs to know of a kernel to build modules for it and boot it.
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Kernel:
+    name: str            # debian, clang or clang-lto
+    release: str         # for the log: Debian's ABI or the source version and config
+    image: str           # what qemu boots
+    build_dir: str       # make -C here M=... builds the modules
+    make_vars: list      # ARCH and the toolchain, as make arguments
+    busybox: str         # the arm64 busybox of the initramfs
+    nm: str
+    objdump: str = ""    # disassembles the C++ objects (clang kernels)
+    memory: str = "512M"
+    cmdline: str = ""    # added to the boot command line
+    # The kernel's checkers the run exercises: kasan, kmemleak, failslab, kunit, cfi.
+    checkers: frozenset = field(default_factory=frozenset)
+    stress: int = 10000  # default parses of the stress loop

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-2.0
+/* qv7042_planted: test-only faults for the harness's checker phase. Writing
+ * "kasan", "leak" or "cfi" to debugfs qv7042_planted/plant makes an
+ * out-of-bounds read in C++, leaks one 1234-byte object, or makes a C++
+ * indirect call through a pointer of the wrong type (which oopses the writing
+ * task: write from a process of its own). Loaded only after the clean checks. */
+#include <linux/debugfs.h>
+#include <linux/fs.h>
+#include <linux/module.h>
+#include <linux/slab.h>
+#include <linux/string.h>
+#include <linux/uaccess.h>
+
+#define MARK "qv7042_planted: "
+#define LEAK_SIZE 1234
+
+unsigned char qv7042_planted_read_past(const unsigned char *p, unsigned long n);
+long qv7042_planted_call_as_other(void *fn, long arg);
+
+static struct dentry *dir;
+
+static int qv7042_planted_target(const char *s)
+{
+	return s ? 1 : 0;
+}
+
+/* Kept out of the compiler's sight, so that no optimisation (LTO included)
+ * turns the indirect call into a direct one, which kCFI would not check. */
+static void *volatile call_target = qv7042_planted_target;
+
+static noinline void qv7042_planted_kasan(void)
+{
+	unsigned char *p = kzalloc(17, GFP_KERNEL);
+
+	if (p)
+		pr_info(MARK "kasan read %u\n", qv7042_planted_read_past(p, 17));
+	kfree(p);
+}
+
+static noinline void qv7042_planted_leak(void)
+{
+	void *p = kmalloc(LEAK_SIZE, GFP_KERNEL);
+
+	pr_info(MARK "leak %s\n", p ? "made" : "not made");
+}
+
+static noinline void qv7042_planted_cfi(void)
+{
+	pr_info(MARK "cfi call\n");
+	pr_info(MARK "cfi call returned %ld (not trapped)\n",
+		qv7042_planted_call_as_other(call_target, 1));
+}
+
+static ssize_t plant_write(struct file *file, const char __user *ubuf, size_t len,
+			   loff_t *ppos)
+{
+	char cmd[16];
+
+	if (len >= sizeof(cmd))
+		return -EINVAL;
+	if (copy_from_user(cmd, ubuf, len))
+		return -EFAULT;
+	cmd[len] = 0;
+	strim(cmd);
+	if (!strcmp(cmd, "kasan"))
+		qv7042_planted_kasan();
+	else if (!strcmp(cmd, "leak"))
+		qv7042_planted_leak();
+	else if (!strcmp(cmd, "cfi"))
+		qv7042_planted_cfi();
+	else
+		return -EINVAL;
+	return len;
+}
+
+static const struct file_operations plant_fops = {
+	.owner = THIS_MODULE,
+	.write = plant_write,
+	.llseek = noop_llseek,
+};
+
+static int __init qv7042_planted_init(void)
+{
+	dir = debugfs_create_dir("qv7042_planted", NULL);
+	debugfs_create_file("plant", 0200, dir, NULL, &plant_fops);
+	return 0;
+}
+
+static void __exit qv7042_planted_exit(void)
+{
+	debugfs_remove_recursive(dir);
+}
+
+module_init(qv7042_planted_init);
+module_exit(qv7042_planted_exit);
+
+MODULE_LICENSE("GPL v2");
+MODULE_DESCRIPTION("test-only faults for the kernel's checkers");
