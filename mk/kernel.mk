@@ -1,16 +1,24 @@
-# The modules in a real kernel: every .dts fixture of the test suite, the example board
-# and the edge cases of kernel/edge_cases.py, parsed in Debian's arm64 Linux 6.1 under
-# qemu, must give the host tool's bytes and log lines (kernel/run downloads the arm64
-# kernel packages itself).
+# The modules in real kernels: every .dts fixture of the test suite, the example board
+# and the edge cases of kernel/edge_cases.py, parsed in three arm64 Linux 6.1 kernels
+# under qemu, must give the host tool's bytes and log lines: Debian's own (gcc), and two
+# clang-built ones kernel/run builds from Debian's linux-source-6.1 (clang: kCFI, SCS,
+# BTI/PAC, KASAN, kmemleak, failslab, KUnit; clang-lto: ThinLTO, kCFI, SCS, BTI/PAC).
+# test-kernel-<kernel> runs one of them.
 HOST_PACKAGES += python3 gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
 TEST_TARGETS += test-kernel
 
+KERNELS = debian clang clang-lto
+KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
 KERNEL_CASES = $(sort $(shell find tests -name '*.dts')) examples/board.dts
 KERNEL_EDGE_CASES = $(BUILD)/kernel-edge-cases
 
-.PHONY: test-kernel
-test-kernel: build
+.PHONY: test-kernel kernel-edge-cases $(KERNEL_TESTS)
+test-kernel: $(KERNEL_TESTS)
+
+kernel-edge-cases:
 	rm -rf $(KERNEL_EDGE_CASES)
 	python3 kernel/edge_cases.py $(KERNEL_EDGE_CASES)
-	kernel/compare_host $(BUILD)/qv7042-dts $(BUILD)/kernel-test $(KERNEL_CASES) \
-		$(KERNEL_EDGE_CASES)/*.dts
+
+$(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
+	kernel/compare_host --kernel $* $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
