@@ -1,10 +1,11 @@
 // Fuzz target for block files, as `qv7042-dts decode` and `diff` read them: the
-// input, cut or zero-padded to 1104 bytes, is a block. It must decode (text and
+// input, cut or zero-padded to the block size (1104 bytes), is a block. It must decode (text and
 // JSON) and compare: with itself, no field differs; with the zero block, exactly
 // the fields that hold a non-zero byte do. (A file of another size is refused
 // before any of this; the tool's bad-input table checks that.)
 #include "parse_checks.h"
 
+#include "../qv7042_adsp/qv7042_adsp.h"
 #include "../tools/decode.h"
 #include "../tools/diff.h"
 
@@ -14,8 +15,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	std::vector<unsigned char> block(data, data + (size < 1104 ? size : 1104));
-	block.resize(1104, 0);
+	const size_t n = QV7042_ADSP_CONFIG_SIZE;
+	std::vector<unsigned char> block(data, data + (size < n ? size : n));
+	block.resize(n, 0);
 
 	std::ostringstream out;
 	write_decode_text(out, block);

@@ -140,7 +140,9 @@ bool match_here(const char *pat, const char *text)
 #define QV7042_I "<6>[I/wireless_qv7042_dts] "
 
 const char entry_line[] = QV7042_E "qv7042_adsp_parse_dts in";
-const char size_line[] = QV7042_I "qv7042_adsp_parse_dts size 1104";
+#define QV7042_STR(x) #x
+#define QV7042_NUMBER(x) QV7042_STR(x)
+const char size_line[] = QV7042_I "qv7042_adsp_parse_dts size " QV7042_NUMBER(QV7042_ADSP_CONFIG_SIZE);
 const char array_len_pattern[] = QV7042_I "qv7042_parse_rx_fod_para_group: array_len=%d";
 const char version_pattern[] = QV7042_E "invalid tx version=%d";
 const char summary_prefix[] = QV7042_I "qv7042_parse_rx_fod_para_group:0x";

@@ -4,7 +4,25 @@
 
 #include <dirent.h>
 
+#include <set>
+
 namespace {
+// The tests' own table: its rows tile the block, and no two properties share a
+// place in the read order, so the orders built from it are well defined.
+TEST(Block, LayoutTableTilesTheBlockAndOrdersItsReads)
+{
+	size_t next = 0;
+	std::set<int> reads;
+	for (const layout_row &r : layout_rows()) {
+		EXPECT_EQ(r.offset, next) << r.field << ": a gap or an overlap before it";
+		next = r.offset + r.size;
+		if (r.property) {
+			EXPECT_TRUE(reads.insert(r.read).second) << r.property << ": read " << r.read;
+		}
+	}
+	EXPECT_EQ(next, 1104u);
+}
+
 TEST(Block, NodeWithoutPropertiesGivesTheDefaultsAndZeroElsewhere)
 {
 	chip_parse p = parse_chip("");

@@ -151,7 +151,7 @@ TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
 	EXPECT_EQ(r.alloc.attempts, 2);
 	EXPECT_EQ(r.alloc.allocs, 2);
 	EXPECT_EQ(r.alloc.frees, 1);
-	EXPECT_EQ(size, 1104u);
+	EXPECT_EQ(size, block_size);
 	ASSERT_NE(cfg, nullptr);
 	kfree(cfg);
 }
@@ -179,14 +179,14 @@ TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 	ASSERT_NE(a, nullptr);
 	ASSERT_NE(b, nullptr);
 	EXPECT_NE(a, b);
-	EXPECT_EQ(size_a, 1104u);
-	EXPECT_EQ(size_b, 1104u);
-	bytes ba(reinterpret_cast<unsigned char *>(a), reinterpret_cast<unsigned char *>(a) + 1104);
-	bytes bb(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + 1104);
+	EXPECT_EQ(size_a, block_size);
+	EXPECT_EQ(size_b, block_size);
+	bytes ba(reinterpret_cast<unsigned char *>(a), reinterpret_cast<unsigned char *>(a) + block_size);
+	bytes bb(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + block_size);
 	EXPECT_TRUE(blocks_equal(ba, bb));
 	// Writing one block leaves the other alone.
-	memset(a, 0xaa, 1104);
-	bytes after(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + 1104);
+	memset(a, 0xaa, block_size);
+	bytes after(reinterpret_cast<unsigned char *>(b), reinterpret_cast<unsigned char *>(b) + block_size);
 	EXPECT_TRUE(blocks_equal(bb, after));
 	kfree(a);
 	kfree(b);

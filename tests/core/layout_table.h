@@ -24,8 +24,11 @@ struct layout_row {
 	layout_kind kind;
 	const char *property; // the property that fills it, or null
 	uint32_t def;         // what a missing word property leaves there
-	// Position of the property among the parse's reads when every property is
-	// present (1 first), or 0 for a field no property fills.
+	// Where the property comes among the parse's reads when every property is
+	// present: the step's number times 1000 (basic thresholds 1, RX FOD sets 2,
+	// groups 3, LDO 4, wiring 5, dummy load 6, temperature 7, time 8, EPP 9,
+	// TX FOD 10, modes 11) plus 10 per read before it in the step, so a new
+	// property slots in without renumbering; 0 for a field no property fills.
 	int read;
 	// The property this one is read only after, when that one was read (the
 	// RX FOD sets and the LDO chain), or null.

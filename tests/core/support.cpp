@@ -185,7 +185,7 @@ std::vector<std::string> tx_fod_and_size_lines(const bytes &th)
 		snprintf(buf, sizeof(buf), "qv7042_parse_tx_fod_para: %d = 0x%x", k, th.at(k));
 		lines.push_back(tag_info(buf));
 	}
-	lines.push_back(tag_info("qv7042_adsp_parse_dts size 1104"));
+	lines.push_back(tag_info("qv7042_adsp_parse_dts size " + std::to_string(block_size)));
 	return lines;
 }
 
