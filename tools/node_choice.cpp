@@ -143,15 +143,13 @@ std::string fragment_target(const void *fdt, int fragment)
 	return "target <" + std::string(hex) + ">";
 }
 
-// The fragment above a node of an overlay (its /fragment@N), or -1.
+// The fragment above a node of an overlay (the parent of its __overlay__), or -1.
 int fragment_of(const void *fdt, int node)
 {
-	int child = -1;
 	for (int at = node; at > 0; at = fdt_parent_offset(fdt, at)) {
 		const char *name = fdt_get_name(fdt, at, nullptr);
-		if (name && strcmp(name, "__overlay__") == 0 && child != at)
+		if (name && strcmp(name, "__overlay__") == 0)
 			return fdt_parent_offset(fdt, at);
-		child = at;
 	}
 	return -1;
 }
