@@ -18,7 +18,10 @@ def case_dtb(path):
         return data
     d = os.path.dirname(path) or "."
     text = None
-    if re.search(rb"(^|\n)[ \t]*#[ \t]*include\b", data):
+    # Any preprocessor directive sends it through cpp first, as the tool does (not a
+    # property such as #address-cells).
+    if re.search(rb"(^|\n)[ \t]*#[ \t]*(include|define|undef|if|ifdef|ifndef|elif|else|"
+                 rb"endif|error|warning|pragma|line)\b", data):
         text = run(["cpp", "-nostdinc", "-undef", "-D__DTS__", "-x", "assembler-with-cpp",
                     "-I", d, path]).encode()
     r = subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-i", d,
@@ -66,9 +69,14 @@ def fdt_nodes(blob):
 
 
 def chip_node(path):
-    """The properties of the node qv7042-dts would pick: the one compatible with the chip."""
+    """The properties of the node qv7042-dts would pick: the one compatible with the chip,
+    or of several the one available (status absent, "okay" or "ok"), as the kernel
+    would probe it."""
     found = [(p, props) for p, props in fdt_nodes(case_dtb(path))
              if COMPATIBLE in dict(props).get("compatible", b"").split(b"\0")[:-1]]
+    if len(found) > 1:
+        found = [(p, props) for p, props in found
+                 if dict(props).get("status", b"okay\0") in (b"okay\0", b"ok\0")]
     if len(found) != 1:
         raise HarnessError(f"{path}: {len(found)} nodes compatible with "
                            f"\"{COMPATIBLE.decode()}\", need exactly one")
