@@ -152,10 +152,16 @@ TEST(Tool, NodeSelection)
 		ASSERT_EQ(r.status, 0) << r.err;
 		EXPECT_EQ(le32(bytes_of_dump(r.out), 100), k.gpio_en) << "gpio_en of " << k.path;
 	}
-	// --node takes any node, compatible or not.
+	// --node takes any node, compatible or not; one that is not is named, and
+	// a near miss of the chip's compatible as the likely typo.
 	program_result r = tool({ "parse", fixture_path("no_chip.dts"), "--node", "/wireless-charger" });
 	ASSERT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(le32(bytes_of_dump(r.out), 100), 258u) << "gpio_en";
+	EXPECT_EQ(r.err.rfind("qv7042-dts: warning: " + fixture_path("no_chip.dts") +
+				      ": compatible: is \"qv7043,adsp\" (\"qv7043,adsp\" is likely a typo)",
+			      0),
+		  0u)
+		<< r.err;
 }
 
 TEST_F(ToolFiles, SourceWithIncludeGoesThroughCppWithIncludeDirectories)
