@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the parse benchmark from a built tree and prints every ratio with its goal:
 # timings side by side (Google Benchmark), instruction counts (callgrind), the
-# per-parse counters, and the tool end to end against fdtget (hyperfine).
+# per-parse counters, and the tool end to end against fdtget (callgrind over
+# the whole process, and hyperfine).
 # Usage: bench/run-bench.sh BUILD_DIR
 # Exits non-zero when a goal that does not depend on the machine's load is
 # missed (instruction ratios, lines formatted with the log off, allocations);
@@ -113,7 +114,7 @@ echo "  big tree: $(field parse_big_tree dtb_bytes) bytes;" \
 	"$(field parse lookups) look-ups per parse"
 
 echo
-echo "== the tool end to end: hyperfine =="
+echo "== the tool end to end against fdtget =="
 dtc -q -I dts -O dtb -o "$out/board.dtb" "$src/examples/board.dts"
 "$count" names >"$out/names.txt"
 mapfile -t names <"$out/names.txt"
@@ -126,14 +127,43 @@ tool_cmd="$tool parse $out/board.dtb -o $out/block.bin"
 # Both must work before their times mean anything.
 $tool_cmd 2>/dev/null
 $fdtget_cmd >/dev/null
+# Instructions of the whole process, from the first one of the dynamic loader
+# (when there is one) to exit: what start-up costs does not depend on the load.
+# inclusive FILE FUNCTION: the instructions in and below FUNCTION.
+inclusive() {
+	callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
+		awk -v f="$2" '!found && index($0, ":" f " [") { gsub(",", "", $1); print $1; found = 1 }'
+}
+declare -A e2e
+for c in tool fdtget; do
+	if [ $c = tool ]; then cmd=$tool_cmd; else cmd=$fdtget_cmd; fi
+	if ! valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.e2e.$c.out" $cmd \
+		>/dev/null 2>"$out/valgrind.e2e.$c.log"; then
+		cat "$out/valgrind.e2e.$c.log" >&2
+		exit 1
+	fi
+	e2e[$c]=$(awk '/^totals:/ { print $2 }' "$out/callgrind.e2e.$c.out")
+done
+in_main=$(inclusive "$out/callgrind.e2e.tool.out" main)
+in_parse=$(inclusive "$out/callgrind.e2e.tool.out" qv7042_adsp_parse_dts)
+echo "instructions, whole process (valgrind --tool=callgrind):"
+printf '  %-12s %10s   (main %s, of which the parse %s; before and after main %s)\n' \
+	qv7042-dts "${e2e[tool]}" "$in_main" "$in_parse" "$((e2e[tool] - in_main))"
+printf '  %-12s %10s\n' fdtget "${e2e[fdtget]}"
+echo "  qv7042-dts / fdtget, instructions: $(ratio "${e2e[tool]}" "${e2e[fdtget]}") (no goal: the goal is on time, below)"
+# What runs outside main is loading, relocating and constructing the program
+# (and its exit): with shared libraries it was most of the tool's cost.
+goal "qv7042-dts outside main / fdtget" "$(ratio "$((e2e[tool] - in_main))" "${e2e[fdtget]}")" 0.1 hard
+echo
 hyperfine -N --style basic --warmup 20 --min-runs 200 --export-json "$out/hyperfine.json" \
 	-n qv7042-dts "$tool_cmd" -n fdtget "$fdtget_cmd"
 # Medians: a shared machine gives a few runs many times the usual time.
 h_tool=$(jq -r '.results[] | select(.command == "qv7042-dts") | .median' "$out/hyperfine.json")
 h_fdtget=$(jq -r '.results[] | select(.command == "fdtget") | .median' "$out/hyperfine.json")
-echo "qv7042-dts parse board.dtb -o block.bin / fdtget of the same $((${#names[@]} - 1)) properties:" \
-	"$(ratio "$h_tool" "$h_fdtget") (medians $(awk -v t="$h_tool" 'BEGIN { printf "%.3f", t * 1000 }') ms" \
-	"and $(awk -v t="$h_fdtget" 'BEGIN { printf "%.3f", t * 1000 }') ms); no goal"
+ms() { awk -v t="$1" 'BEGIN { printf "%.3f", t * 1000 }'; }
+echo "qv7042-dts parse board.dtb -o block.bin against fdtget of the same $((${#names[@]} - 1))" \
+	"properties (medians $(ms "$h_tool") ms and $(ms "$h_fdtget") ms):"
+goal "qv7042-dts / fdtget, time" "$(ratio "$h_tool" "$h_fdtget")" 1.5 soft
 
 echo
 echo "results and profiles in $out"
