@@ -6,6 +6,10 @@
 
 #include <set>
 
+extern "C" {
+#include <libfdt.h>
+}
+
 namespace {
 // The tests' own table: its rows tile the block, and no two properties share a
 // place in the read order, so the orders built from it are well defined.
@@ -40,6 +44,17 @@ TEST(Block, StepsAskForTheirPropertiesInSequenceOrder)
 	ASSERT_EQ(p.r.rc, 0);
 	EXPECT_EQ(p.looked_up, properties_in_read_order(true)) << "asked for:\n"
 								<< join_lines(p.looked_up);
+}
+
+// The example board shows every property of the node, so it is the reference a
+// board's author copies from, and the test below reads every one.
+TEST(Block, ExampleBoardSetsEveryProperty)
+{
+	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
+	int node = dt_select_node(blob, "");
+	for (const std::string &name : properties_in_read_order(false))
+		EXPECT_NE(fdt_getprop(blob.data.data(), node, name.c_str(), nullptr), nullptr)
+			<< "examples/board.dts has no " << name;
 }
 
 // With every property present (the example board), every one is asked for, in
