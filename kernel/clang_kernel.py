@@ -19,13 +19,11 @@ MAKE_VARS = ["ARCH=arm64", f"LLVM={LLVM}"]
 PACKAGES = ["linux-source-6.1", f"clang{LLVM}", f"lld{LLVM}", f"llvm{LLVM}", "flex", "bison",
             "bc", "libelf-dev", "libssl-dev", "cpio", "kmod", "xz-utils"]
 SOURCE_TARBALL = "/usr/src/linux-source-6.1.tar.xz"
-# name: (fragments in kernel/configs, the checkers it has, extra boot arguments, stress).
-# kmemleak and KASAN make each parse slower under qemu, hence fewer stress parses there.
+# name: (fragments in kernel/configs, the checkers it has, extra boot arguments).
 KERNELS = {
     "clang": (["common.config", "clang.config"],
-              frozenset({"kasan", "kmemleak", "failslab", "kunit", "cfi"}),
-              "kasan_multi_shot", 2000),
-    "clang-lto": (["common.config", "clang-lto.config"], frozenset({"cfi"}), "", 10000),
+              frozenset({"kasan", "kmemleak", "failslab", "kunit", "cfi"}), "kasan_multi_shot"),
+    "clang-lto": (["common.config", "clang-lto.config"], frozenset({"cfi"}), ""),
 }
 # What the build leaves that the M= builds and the boot do not need.
 PRUNE_TOP = ["vmlinux", "vmlinux.o", "vmlinux.a", ".tmp_vmlinux.kallsyms1",
@@ -113,13 +111,13 @@ def clang_kernel(name, cache):
     frag = fragment(name)
     key = hashlib.sha256((LLVM + "\n" + frag).encode()).hexdigest()[:12]
     root = os.path.join(cache, f"{name}-{version}-{key}")
-    checkers, cmdline, stress = KERNELS[name][1:]
+    checkers, cmdline = KERNELS[name][1:]
     kernel = Kernel(name=name, release=f"{name} {version} ({key})",
                     image=os.path.join(root, "Image"), build_dir=os.path.join(root, "build"),
                     make_vars=MAKE_VARS, busybox=os.path.join(root, "busybox"),
                     nm=f"llvm-nm{LLVM}", objdump=f"llvm-objdump{LLVM}",
                     memory="1G" if "kasan" in checkers else "512M", cmdline=cmdline,
-                    checkers=checkers, stress=stress)
+                    checkers=checkers)
     stamp = os.path.join(root, "complete")
     if os.path.exists(stamp):
         return kernel

@@ -39,8 +39,8 @@ def main():
     ap.add_argument("cases", nargs="+", metavar="CASE.dts")
     ap.add_argument("--kernel", choices=list(KERNELS), default="debian",
                     help="the kernel to boot (default debian)")
-    ap.add_argument("--stress", type=int, default=os.environ.get("QV7042_STRESS"),
-                    help="full parses in the stress loop (default 10000; 2000 under KASAN)")
+    ap.add_argument("--stress", type=int, default=int(os.environ.get("QV7042_STRESS", 10000)),
+                    help="full parses in the stress loop (default 10000)")
     ap.add_argument("--timeout", type=int, default=600, help="seconds for the boot")
     ap.add_argument("--keep", action="store_true", help="keep the build and console.log")
     args = ap.parse_args()
@@ -55,7 +55,7 @@ def main():
 
     nodes = [chip_node(p) for p in args.cases]
     kernel = KERNELS[args.kernel](cache)
-    stress = int(args.stress) if args.stress is not None else kernel.stress
+    stress = args.stress
     kos = build_modules(kernel, work)
     dtb = board_dtb(kernel, work, nodes)
     initrd = initramfs(kernel, kos, work)

@@ -16,4 +16,3 @@ class Kernel:
     cmdline: str = ""    # added to the boot command line
     # The kernel's checkers the run exercises: kasan, kmemleak, failslab, kunit, cfi.
     checkers: frozenset = field(default_factory=frozenset)
-    stress: int = 10000  # default parses of the stress loop
