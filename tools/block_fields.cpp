@@ -15,7 +15,6 @@ using cfg = qv7042_adsp_config;
 
 #define OFF(type, f) (unsigned)offsetof(type, f)
 #define SZ(type, f) (unsigned)sizeof(((type *)nullptr)->f)
-#define COUNT(type, f, elem) (SZ(type, f) / (unsigned)sizeof(elem))
 
 const char *const dummy_slot_names[QV7042_DUMMY_LOAD_CONFIG_MAX] = {
 	"QV7042_DUMMY_LOAD_CONFIG_SSP",     "QV7042_DUMMY_LOAD_CONFIG_NOMOD_B",

@@ -1,6 +1,7 @@
-// The one table of the block's layout: every field, record and gap of
-// qv7042_adsp_config by name, offset, size and type. Decode, diff and JSON all
-// walk it, so a field is named the same way everywhere.
+// The tool's table of the block's layout: every field, record and gap of
+// qv7042_adsp_config by name, offset, size and type, its property-filled fields
+// taken from the module's property catalogue. Decode, diff and JSON all walk
+// it, so a field is named the same way everywhere.
 #ifndef BLOCK_FIELDS_H
 #define BLOCK_FIELDS_H
 
