@@ -9,18 +9,27 @@ here=$(dirname "$0")
 records=$man.records
 tmp_man=$man.tmp
 tmp_completion=$completion.tmp
-trap 'rm -f "$records" "$tmp_man" "$tmp_completion"' EXIT
+help=$man.help
+trap 'rm -f "$records" "$help" "$tmp_man" "$tmp_completion"' EXIT
 
-"$tool" --help | awk -f "$here/help_records.awk" >"$records"
+# records [SUBCOMMAND]: the records of one --help, added to $records. The help
+# goes to a file first, so that a tool that fails stops the script.
+records() {
+	"$tool" "$@" --help >"$help"
+	awk -v cmd="${1:-}" -f "$here/help_records.awk" "$help" >>"$records"
+}
+: >"$records"
+records
 for cmd in $(awk -F '\t' '$1 == "sub" { print $3 }' "$records"); do
-	"$tool" "$cmd" --help | awk -v cmd="$cmd" -f "$here/help_records.awk" >>"$records"
+	records "$cmd"
 done
 if ! grep -q '^sub' "$records"; then
 	echo "generate.sh: no subcommands in $tool --help" >&2
 	exit 1
 fi
 
-awk -v version="$("$tool" --version)" -f "$here/man_page.awk" "$records" >"$tmp_man"
+version=$("$tool" --version)
+awk -v version="$version" -f "$here/man_page.awk" "$records" >"$tmp_man"
 awk -f "$here/bash_completion.awk" "$records" >"$tmp_completion"
 cat "$here/bash_completion.bash" >>"$tmp_completion"
 mv "$tmp_man" "$man"
