@@ -30,7 +30,7 @@ fi
 
 installed_files=(
 	bin/qv7042-dts
-	share/man/man1/qv7042-dts.1
+	share/man/man1/qv7042-dts.1.gz
 	share/bash-completion/completions/qv7042-dts
 	include/qv7042_adsp.h
 	include/qv7042-dts/qv7042_adsp/qv7042_adsp.h
@@ -85,7 +85,7 @@ gcc -std=c11 -Wall -Wextra -Werror -pedantic -I "$root/include" -c "$tmp/uses_he
 	-o "$tmp/uses_header.o" >"$tmp/cc.log" 2>&1 || fail "the installed header in C11: $(cat "$tmp/cc.log")"
 
 # The man page renders and names every subcommand and each one's options.
-MANWIDTH=200 man -l "$root/share/man/man1/qv7042-dts.1" >"$tmp/man.txt" 2>"$tmp/man.err" ||
+MANWIDTH=200 man -l "$root/share/man/man1/qv7042-dts.1.gz" >"$tmp/man.txt" 2>"$tmp/man.err" ||
 	fail "man -l exits $?: $(cat "$tmp/man.err")"
 [ -s "$tmp/man.err" ] && fail "man -l warns: $(cat "$tmp/man.err")"
 grep -q "qv7042-dts $version" "$tmp/man.txt" || fail "the man page does not name version $version"
