@@ -58,14 +58,34 @@ def check_config(frag, config_path):
 
 
 def unpack_source(cache, version):
+    """The whole source, for a kernel build. Unpacked over what a pruned tree kept, so
+    that M= builds for a kernel built earlier go on working meanwhile."""
     src = os.path.join(cache, f"linux-source-{version}")
-    if not os.path.exists(os.path.join(src, "complete")):
+    stamp = os.path.join(src, "complete")
+    if not os.path.exists(stamp):
         log(f"unpacking {SOURCE_TARBALL} into {src}")
-        shutil.rmtree(src, ignore_errors=True)
-        os.makedirs(src)
+        os.makedirs(src, exist_ok=True)
         run(["tar", "-xJf", SOURCE_TARBALL, "-C", src, "--strip-components=1"])
-        open(os.path.join(src, "complete"), "w").close()
+        open(stamp, "w").close()
     return src
+
+
+# What an M= build reads of the source tree besides the build tree (the headers, the
+# build scripts, the arch's Makefile and headers, every Makefile and Kconfig): like a
+# headers package. The rest goes once a kernel is built; the next build unpacks again.
+KEEP_DIRS = ("include/", "scripts/", "arch/arm64/")
+KEEP_NAMES = ("Makefile", "Kbuild", "Kconfig")
+
+
+def prune_source(src):
+    os.remove(os.path.join(src, "complete"))
+    for d, _, files in os.walk(src):
+        rel = os.path.relpath(d, src) + "/"
+        if rel == "./" or rel.startswith(KEEP_DIRS):
+            continue
+        for f in files:
+            if not f.startswith(KEEP_NAMES):
+                os.remove(os.path.join(d, f))
 
 
 def build(name, src, root, frag):
@@ -129,6 +149,7 @@ def clang_kernel(name, cache):
             src = unpack_source(cache, version)
             shutil.rmtree(root, ignore_errors=True)
             build(name, src, root, frag)
+            prune_source(src)
             busybox(root)
             open(stamp, "w").close()
     return kernel
