@@ -126,9 +126,11 @@ if has kasan || has kmemleak || has cfi; then
 		alerts_since leak
 	fi
 	if has cfi; then
-		# The trap oopses the writing task: a shell of its own.
+		# The trap oopses the writing task: a shell of its own. What the oops
+		# leads to on the idle task (a warning, below) follows within a moment.
 		sh -c "echo cfi > $plant"
 		say "planted cfi exit $?"
+		sleep 1
 		alerts_since cfi
 	fi
 	say "tainted planted $(cat /proc/sys/kernel/tainted)"

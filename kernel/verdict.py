@@ -221,10 +221,10 @@ def check_planted(report, kernel, clean_taint):
         if any("not trapped" in l for l in log) or "planted cfi exit 0" in say:
             report.fail("planted kCFI mismatch: the call returned")
         expected |= TAINT["D"]
-        # 6.1 on arm64 can warn in context tracking (ct_kernel_exit) after an oops
-        # in a system call: W then comes with that warning, after the oops.
+        # 6.1 on arm64 can warn in context tracking (ct_kernel_exit) on the idle task
+        # after an oops in a system call: W then comes with that warning, after the oops.
         oops = next((i for i, l in enumerate(log) if "Oops - CFI" in l), len(log))
-        if any("WARNING:" in l for l in log[oops:]):
+        if any("WARNING:" in l for l in log[oops:] + report.console()[1]):
             expected |= TAINT["W"]
     values = [int(m.group(1)) for s in say for m in [re.match(r"tainted planted (\d+)$", s)] if m]
     if not values or values[0] != expected:
