@@ -65,7 +65,10 @@ def unpack_source(cache, version):
     if not os.path.exists(stamp):
         log(f"unpacking {SOURCE_TARBALL} into {src}")
         os.makedirs(src, exist_ok=True)
-        run(["tar", "-xJf", SOURCE_TARBALL, "-C", src, "--strip-components=1"])
+        # The files a pruned tree kept are the tarball's own: left as they are, they
+        # never go missing under an M= build reading them.
+        run(["tar", "-xJf", SOURCE_TARBALL, "-C", src, "--strip-components=1",
+             "--skip-old-files"])
         open(stamp, "w").close()
     return src
 
