@@ -12,10 +12,8 @@ mount -t devtmpfs devtmpfs /dev
 mount -t debugfs debugfs /sys/kernel/debug
 mount -t tmpfs tmpfs /tmp
 
-prefix() { sed -n "s/^$1 *\(@.\) .*/\1/p" /protocol; }
-for kind in say kmsg block live slab stress failslab kunit kmemleak dmesg; do
-	eval "P_$kind=\$(prefix $kind)"
-done
+# P_<kind>: the prefix of each kind of line, from the table the harness reads too.
+eval "$(sed -n 's/^\([a-z]*\)  *\(@.\) .*/P_\1=\2/p' /protocol)"
 say() { echo "$P_say $*"; }
 has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
 t=/sys/kernel/debug/qv7042_adsp_dts_test
