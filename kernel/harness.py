@@ -34,7 +34,7 @@ KERNELS = {"debian": debian_kernel,
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap = argparse.ArgumentParser(prog="kernel/run", description=__doc__.split("\n\n")[0])
     ap.add_argument("outdir")
     ap.add_argument("cases", nargs="+", metavar="CASE.dts")
     ap.add_argument("--kernel", choices=list(KERNELS), default="debian",
