@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	for (size_t i = 0; i < report.findings.size(); i++) {
 		const finding &f = report.findings[i];
-		if (f.message.empty() || (f.severity != "error" && f.severity != "warning")) {
+		const std::string severity = finding_severity_name(f.severity);
+		if (f.message.empty() || (severity != "error" && severity != "warning")) {
 			fprintf(stderr, "finding %zu: property \"%s\", severity \"%s\", message \"%s\"\n", i,
-				f.property.c_str(), f.severity.c_str(), f.message.c_str());
+				f.property.c_str(), severity.c_str(), f.message.c_str());
 			check_failed("a finding without severity or message", -1, 0, (long)i);
 		}
 	}

@@ -100,7 +100,7 @@ int run_check(const options &o)
 		if (n.kind.empty())
 			warnings.push_back(n);
 		else
-			about_node.push_back({ n.property, "error", n.kind, n.message, n.fix, {}, {} });
+			about_node.push_back(node_finding(n));
 	}
 	write_node_warnings(std::cerr, c.blob.path, warnings);
 	r.findings.insert(r.findings.begin(), about_node.begin(), about_node.end());

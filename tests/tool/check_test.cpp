@@ -64,7 +64,7 @@ void expect_findings(const std::string &path, const expectation &want)
 	check_report r = check_node(blob, dt_select_node(blob, ""));
 	for (const planted &p : want.mistakes) {
 		bool found = std::any_of(r.findings.begin(), r.findings.end(), [&](const finding &f) {
-			return names(f, p.property) && f.kind == p.kind;
+			return names(f, p.property) && finding_kind_name(f.kind) == p.kind;
 		});
 		EXPECT_TRUE(found) << "no " << p.kind << " finding naming " << p.property << " in\n"
 				   << listing(r);
@@ -75,7 +75,8 @@ void expect_findings(const std::string &path, const expectation &want)
 	for (const finding &f : r.findings) {
 		EXPECT_TRUE(allowed.count(f.property)) << "unexpected finding on " << f.property << ": "
 						       << f.message;
-		EXPECT_TRUE(f.severity == "error" || f.severity == "warning") << f.severity;
+		EXPECT_TRUE(f.severity == finding_severity::error || f.severity == finding_severity::warning)
+			<< finding_severity_name(f.severity);
 		EXPECT_FALSE(f.message.empty()) << f.property;
 		EXPECT_FALSE(f.fix.empty()) << f.property;
 	}
@@ -264,7 +265,7 @@ TEST(Check, TyposNameTheMeantProperty)
 		auto f = std::find_if(r.findings.begin(), r.findings.end(),
 				      [&](const finding &x) { return x.property == c.written; });
 		ASSERT_NE(f, r.findings.end()) << "no finding on " << c.written << " in\n" << listing(r);
-		EXPECT_EQ(f->kind, "unknown_property") << c.written;
+		EXPECT_EQ(f->kind, finding_kind::unknown_property) << c.written;
 		EXPECT_EQ(f->related, c.suggested ? std::vector<std::string>{ c.meant }
 						  : std::vector<std::string>{})
 			<< c.written;
@@ -284,9 +285,37 @@ TEST(Check, ListEndingInALoneAcceptedVersion)
 	check_report r = check_node(blob, dt_select_node(blob, ""));
 	ASSERT_EQ(r.findings.size(), 1u) << listing(r);
 	EXPECT_EQ(r.findings[0].property, "fod_para_group");
-	EXPECT_EQ(r.findings[0].kind, "list_length") << listing(r);
+	EXPECT_EQ(r.findings[0].kind, finding_kind::list_length) << listing(r);
 	EXPECT_NE(r.findings[0].message.find("holds 6 strings"), std::string::npos) << listing(r);
 	EXPECT_EQ(r.findings[0].fields, std::vector<std::string>{ "multi_tx_config[1]" }) << listing(r);
+}
+
+// The kinds are defined once, in check.h; docs/tool.md explains each of them,
+// in that order, in the kind table of "The check findings".
+TEST(Check, DocsExplainEveryKindInOrder)
+{
+	std::ifstream in(TOOL_DOCS);
+	ASSERT_TRUE(in) << TOOL_DOCS;
+	std::vector<std::string> documented;
+	bool in_section = false, in_table = false;
+	static const std::regex row(R"(^\| `([a-z_]+)` \|.*)");
+	for (std::string line; std::getline(in, line);) {
+		if (line.rfind("## ", 0) == 0)
+			in_section = line == "## The check findings";
+		if (!in_section)
+			continue;
+		if (line == "| kind | when |")
+			in_table = true;
+		else if (in_table && line.empty())
+			break;
+		std::smatch m;
+		if (in_table && std::regex_match(line, m, row))
+			documented.push_back(m[1]);
+	}
+	std::vector<std::string> kinds;
+	for (unsigned k = 0; k < finding_kind_count; k++)
+		kinds.push_back(finding_kind_name((finding_kind)k));
+	EXPECT_EQ(documented, kinds);
 }
 
 TEST(Check, EditDistance)
