@@ -2,13 +2,13 @@
 // is recorded for the observing thread, then passed on unchanged to the real
 // function. Threads that observe nothing only pay a thread-local test.
 #include "observe.h"
+#include "parse_run.h"
 #include "tool_error.h"
 
 #include "../host/host_env.h"
 #include "../include/dts/adsp_wlc.h"
 #include "../include/dts/tarvel.h"
 #include "../qv7042_adsp/qv7042_adsp.h"
-#include "../qv7042_adsp/qv7042_log.h"
 
 #include <cstring>
 
@@ -167,27 +167,20 @@ observed_parse observe_parse(const dt_blob &blob, int node_offset)
 {
 	observed_parse r;
 	device_node np{ blob.data.data(), node_offset };
-	qv7042_adsp_config *cfg = nullptr;
-	u32 size = 0;
+	parse_options o;
+	o.log_mask = 7;
+	o.sink = log_seen;
 
-	unsigned int old_mask = __atomic_exchange_n(&qv7042_log_tag.level, 7u, __ATOMIC_RELAXED);
-	host_printk_sink old_sink;
-	void *old_sink_ctx;
 	host_property_observer old_obs;
 	void *old_obs_ctx;
-	host_set_printk_sink(log_seen, nullptr, &old_sink, &old_sink_ctx);
 	host_set_property_observer(property_seen, nullptr, &old_obs, &old_obs_ctx);
 	trace = &r.events;
 	open_read = -1;
-	r.rc = qv7042_adsp_parse_dts(&np, &cfg, &size);
+	parse_result p = parse_once(&np, o);
 	trace = nullptr;
 	host_set_property_observer(old_obs, old_obs_ctx);
-	host_set_printk_sink(old_sink, old_sink_ctx);
-	__atomic_store_n(&qv7042_log_tag.level, old_mask, __ATOMIC_RELAXED);
-	if (r.rc == 0) {
-		r.block.assign((unsigned char *)cfg, (unsigned char *)cfg + size);
-		kfree(cfg);
-	}
+	r.rc = p.rc;
+	r.block = std::move(p.block);
 	return r;
 }
 

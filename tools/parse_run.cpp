@@ -1,11 +1,8 @@
-// Drives the real entry point over a node of a DTB in memory.
+// Drives the real entry point over a node, with the log mask, the sink and the
+// allocator's counters set up around the call and put back after it.
 #include "parse_run.h"
 
-#include "../host/host_env.h"
-#include "../qv7042_adsp/qv7042_adsp.h"
 #include "../qv7042_adsp/qv7042_log.h"
-
-#include <cstring>
 
 namespace {
 void collect(void *ctx, int level, const std::string &text)
@@ -14,29 +11,70 @@ void collect(void *ctx, int level, const std::string &text)
 }
 } // namespace
 
-parse_result parse_node(const dt_blob &blob, int node_offset, unsigned int log_mask)
+parse_seam parse_seam_enter(const parse_options &o, std::vector<std::string> *log)
+{
+	parse_seam s;
+	// A relaxed exchange, as anything else that changes the mask at run time.
+	if (o.set_mask) {
+		s.mask_set = true;
+		s.old_mask = __atomic_exchange_n(&qv7042_log_tag.level, o.log_mask, __ATOMIC_RELAXED);
+	}
+	if (o.sink)
+		host_set_printk_sink(o.sink, o.sink_ctx, &s.old_sink, &s.old_ctx);
+	else
+		host_set_printk_sink(collect, log, &s.old_sink, &s.old_ctx);
+	s.before = host_alloc_get_stats();
+	// Counted from here, so the n-th attempt is the call's own n-th.
+	if (o.fail_at != 0) {
+		s.fail_planned = true;
+		host_alloc_fail_at(o.fail_at);
+	}
+	return s;
+}
+
+host_alloc_stats parse_seam_counts(const parse_seam &s)
+{
+	host_alloc_stats now = host_alloc_get_stats();
+	return { now.allocs - s.before.allocs, now.frees - s.before.frees,
+		 now.attempts - s.before.attempts };
+}
+
+void parse_seam_leave(const parse_seam &s)
+{
+	if (s.fail_planned)
+		host_alloc_fail_at(0);
+	host_set_printk_sink(s.old_sink, s.old_ctx);
+	if (s.mask_set)
+		__atomic_store_n(&qv7042_log_tag.level, s.old_mask, __ATOMIC_RELAXED);
+}
+
+parse_result parse_once(device_node *np, const parse_options &o)
 {
 	parse_result r;
-	device_node np{ blob.data.data(), node_offset };
-	qv7042_adsp_config *cfg = nullptr;
-	u32 size = 0;
+	r.para = o.para_before;
+	r.size = o.size_before;
 
-	unsigned int old_mask = __atomic_exchange_n(&qv7042_log_tag.level, log_mask, __ATOMIC_RELAXED);
-	host_printk_sink old_sink;
-	void *old_ctx;
-	host_set_printk_sink(collect, &r.log, &old_sink, &old_ctx);
-	host_alloc_stats before = host_alloc_get_stats();
-	r.rc = qv7042_adsp_parse_dts(&np, &cfg, &size);
-	if (r.rc == 0) {
-		r.size = size;
-		r.block.assign(reinterpret_cast<unsigned char *>(cfg),
-			       reinterpret_cast<unsigned char *>(cfg) + size);
-		kfree(cfg);
+	parse_seam s = parse_seam_enter(o, &r.log);
+	r.rc = qv7042_adsp_parse_dts(np, o.null_para ? nullptr : &r.para,
+				     o.null_size ? nullptr : &r.size);
+	if (r.rc == 0 && !o.keep_block) {
+		r.block.assign(reinterpret_cast<unsigned char *>(r.para),
+			       reinterpret_cast<unsigned char *>(r.para) + r.size);
+		kfree(r.para);
+		r.para = nullptr;
 	}
-	host_alloc_stats after = host_alloc_get_stats();
-	host_set_printk_sink(old_sink, old_ctx);
-	__atomic_store_n(&qv7042_log_tag.level, old_mask, __ATOMIC_RELAXED);
-	r.allocs = after.allocs - before.allocs;
-	r.frees = after.frees - before.frees;
+	host_alloc_stats n = parse_seam_counts(s);
+	parse_seam_leave(s);
+	r.allocs = n.allocs;
+	r.frees = n.frees;
+	r.attempts = n.attempts;
 	return r;
+}
+
+parse_result parse_node(const dt_blob &blob, int node_offset, unsigned int log_mask)
+{
+	device_node np{ blob.data.data(), node_offset };
+	parse_options o;
+	o.log_mask = log_mask;
+	return parse_once(&np, o);
 }

@@ -1,40 +1,38 @@
 // The entry point's contract: argument checks, the two allocations and their
-// failures, hand-over, and independent calls.
+// failures, hand-over, and independent calls; and the parse helper every
+// caller runs it through leaving the mask, the sink and the allocator as found.
 #include "support.h"
 
 #include "host/host_env.h"
+#include "include/kernel/kernel_env.h" // kfree, to release the blocks
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "qv7042_adsp/qv7042_log.h"
+#include "tools/parse_run.h"
 
 #include <cstring>
 
 namespace {
-void collect(void *ctx, int level, const std::string &text)
+// One direct call with the log recorded and the allocator counted; para and
+// size, when given, are read before the call and written back after it.
+parse_result call(device_node *np, qv7042_adsp_config **para, u32 *size, unsigned int mask = 7,
+		  long fail_at = 0)
 {
-	static_cast<std::vector<std::string> *>(ctx)->push_back(host_log_line(level, text));
-}
-
-// One direct call with the log recorded and the allocator counted.
-struct direct_call {
-	int rc;
-	std::vector<std::string> log;
-	host_alloc_stats alloc;
-};
-
-direct_call call(device_node *np, qv7042_adsp_config **para, u32 *size, unsigned int mask = 7,
-		 long fail_at = 0)
-{
-	direct_call c{};
-	host_alloc_reset();
-	host_alloc_fail_at(fail_at);
-	unsigned int old = __atomic_exchange_n(&qv7042_log_tag.level, mask, __ATOMIC_RELAXED);
-	host_set_printk_sink(collect, &c.log);
-	c.rc = qv7042_adsp_parse_dts(np, para, size);
-	host_set_printk_sink(nullptr, nullptr);
-	__atomic_store_n(&qv7042_log_tag.level, old, __ATOMIC_RELAXED);
-	c.alloc = host_alloc_get_stats();
-	host_alloc_reset();
-	return c;
+	parse_options o;
+	o.log_mask = mask;
+	o.fail_at = fail_at;
+	o.keep_block = true;
+	o.null_para = !para;
+	o.null_size = !size;
+	if (para)
+		o.para_before = *para;
+	if (size)
+		o.size_before = *size;
+	parse_result r = parse_once(np, o);
+	if (para)
+		*para = r.para;
+	if (size)
+		*size = r.size;
+	return r;
 }
 
 const std::string entry_line = "<3>[E/wireless_qv7042_dts] qv7042_adsp_parse_dts in";
@@ -69,10 +67,10 @@ TEST_P(NullArgument, GivesMinus22TwoLinesAndTouchesNothing)
 	u32 size = 0xdeadbeef;
 
 	for (unsigned int mask : { 7u, 1u, 4u, 0u }) {
-		direct_call r = call(c.np ? &node : nullptr, c.para ? &cfg : nullptr,
-				     c.size ? &size : nullptr, mask);
+		parse_result r = call(c.np ? &node : nullptr, c.para ? &cfg : nullptr,
+				      c.size ? &size : nullptr, mask);
 		EXPECT_EQ(r.rc, -22) << "mask " << mask;
-		EXPECT_EQ(r.alloc.attempts, 0) << "allocations attempted with mask " << mask;
+		EXPECT_EQ(r.attempts, 0) << "allocations attempted with mask " << mask;
 		EXPECT_EQ(cfg, sentinel) << "para written";
 		EXPECT_EQ(size, 0xdeadbeefu) << "size written";
 		std::vector<std::string> expected;
@@ -96,7 +94,7 @@ TEST(NullArgument, NodeIsNotReadWhenParaIsNull)
 		},
 		&asked);
 	u32 size = 0;
-	direct_call r = call(&node, nullptr, &size);
+	parse_result r = call(&node, nullptr, &size);
 	host_set_property_observer(nullptr, nullptr);
 	EXPECT_EQ(r.rc, -22);
 	EXPECT_TRUE(asked.empty()) << join_lines(asked);
@@ -125,12 +123,12 @@ TEST_P(AllocationFailure, GivesMinus12OnlyTheEntryLineAndReleasesWhatWasTaken)
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
-	direct_call r = call(&node, &cfg, &size, 7, c.fail_at);
+	parse_result r = call(&node, &cfg, &size, 7, c.fail_at);
 	EXPECT_EQ(r.rc, -12);
 	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
-	EXPECT_EQ(r.alloc.attempts, c.attempts);
-	EXPECT_EQ(r.alloc.allocs, c.allocs);
-	EXPECT_EQ(r.alloc.frees, c.frees) << "working record not released";
+	EXPECT_EQ(r.attempts, c.attempts);
+	EXPECT_EQ(r.allocs, c.allocs);
+	EXPECT_EQ(r.frees, c.frees) << "working record not released";
 	EXPECT_EQ(cfg, sentinel) << "para written";
 	EXPECT_EQ(size, 0xdeadbeefu) << "size written";
 }
@@ -146,11 +144,11 @@ TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
 	device_node node{ blob.data.data(), dt_select_node(blob, "") };
 	qv7042_adsp_config *cfg = nullptr;
 	u32 size = 0;
-	direct_call r = call(&node, &cfg, &size);
+	parse_result r = call(&node, &cfg, &size);
 	ASSERT_EQ(r.rc, 0);
-	EXPECT_EQ(r.alloc.attempts, 2);
-	EXPECT_EQ(r.alloc.allocs, 2);
-	EXPECT_EQ(r.alloc.frees, 1);
+	EXPECT_EQ(r.attempts, 2);
+	EXPECT_EQ(r.allocs, 2);
+	EXPECT_EQ(r.frees, 1);
 	EXPECT_EQ(size, block_size);
 	ASSERT_NE(cfg, nullptr);
 	kfree(cfg);
@@ -190,5 +188,51 @@ TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 	EXPECT_TRUE(blocks_equal(bb, after));
 	kfree(a);
 	kfree(b);
+}
+
+// Every suite, the tool and the fuzzers run their parses through parse_once,
+// so a mask, sink or planned failure it left behind would change the next
+// parse's log or make it fail for no reason of its own.
+TEST(ParseOnce, PutsTheMaskAndTheSinkBack)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	std::vector<std::string> outer;
+	host_printk_sink old_sink;
+	void *old_ctx;
+	host_set_printk_sink(
+		[](void *ctx, int level, const std::string &text) {
+			static_cast<std::vector<std::string> *>(ctx)->push_back(host_log_line(level, text));
+		},
+		&outer, &old_sink, &old_ctx);
+	unsigned int old_mask = __atomic_exchange_n(&qv7042_log_tag.level, 5u, __ATOMIC_RELAXED);
+	parse_options o;
+	o.log_mask = 1;
+	parse_result r = parse_once(&node, o);
+	unsigned int mask_after = __atomic_load_n(&qv7042_log_tag.level, __ATOMIC_RELAXED);
+	_printk(KERN_INFO "after the parse\n");
+	__atomic_store_n(&qv7042_log_tag.level, old_mask, __ATOMIC_RELAXED);
+	host_set_printk_sink(old_sink, old_ctx);
+
+	ASSERT_EQ(r.rc, 0);
+	EXPECT_EQ(r.log, std::vector<std::string>{ entry_line }) << join_lines(r.log);
+	EXPECT_EQ(mask_after, 5u);
+	EXPECT_EQ(outer, std::vector<std::string>{ "<6>after the parse" }) << join_lines(outer);
+	EXPECT_EQ(r.block.size(), block_size);
+	EXPECT_EQ(r.para, nullptr) << "the released block handed out";
+	EXPECT_EQ(r.frees, 2) << "the block not released";
+}
+
+TEST(ParseOnce, WithdrawsAPlannedFailureTheParseDidNotReach)
+{
+	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
+	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	parse_options o;
+	o.fail_at = 3; // a parse makes two attempts
+	parse_result first = parse_once(&node, o);
+	parse_result next = parse_once(&node, parse_options{});
+	EXPECT_EQ(first.rc, 0);
+	EXPECT_EQ(first.attempts, 2);
+	EXPECT_EQ(next.rc, 0) << "the next parse's first allocation failed";
 }
 } // namespace

@@ -104,15 +104,11 @@ TEST(Log, MaskIsReadForEveryMessage)
 		dt_blob blob = dt_load(fixture_path("log_order.dts"));
 		device_node np{ blob.data.data(), dt_select_node(blob, "") };
 		mask_switch s{ {}, after };
-		unsigned int old = __atomic_exchange_n(&qv7042_log_tag.level, 7u, __ATOMIC_RELAXED);
-		host_set_printk_sink(switch_mask, &s);
-		qv7042_adsp_config *cfg = nullptr;
-		u32 size = 0;
-		int rc = qv7042_adsp_parse_dts(&np, &cfg, &size);
-		host_set_printk_sink(nullptr, nullptr);
-		__atomic_store_n(&qv7042_log_tag.level, old, __ATOMIC_RELAXED);
-		ASSERT_EQ(rc, 0);
-		kfree(cfg);
+		parse_options o;
+		o.log_mask = 7;
+		o.sink = switch_mask;
+		o.sink_ctx = &s;
+		ASSERT_EQ(parse_once(&np, o).rc, 0);
 		EXPECT_EQ(s.lines, std::vector<std::string>(log_order_lines.begin(),
 							    log_order_lines.begin() + (long)after))
 			<< "mask cleared after line " << after;
