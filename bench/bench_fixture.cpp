@@ -4,6 +4,7 @@
 #include "../qv7042_adsp/qv7042_adsp.h"
 #include "../qv7042_adsp/qv7042_log.h"
 #include "../tools/dt_input.h"
+#include "../tools/parse_run.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,10 +51,17 @@ void record_name(void *ctx, const device_node *, const char *name, const void *,
 }
 
 long lines_seen;
-host_alloc_stats alloc_base;
-host_printk_sink saved_sink;
-void *saved_ctx;
-unsigned int saved_mask;
+// What bench_begin set around the measured loop, for bench_end to put back.
+parse_seam seam;
+
+parse_options counting(unsigned int log_mask, long *lines)
+{
+	parse_options o;
+	o.log_mask = log_mask;
+	o.sink = count_line;
+	o.sink_ctx = lines;
+	return o;
+}
 } // namespace
 
 bench_tree bench_load_board()
@@ -137,12 +145,11 @@ std::vector<std::string> bench_record_lookups(const bench_tree &tree)
 	device_node np = tree.np();
 	host_property_observer old_obs;
 	void *old_ctx;
+	long lines = 0;
 
-	bench_begin(LOG_ERR | LOG_WARNING | LOG_INFO);
 	host_set_property_observer(record_name, &names, &old_obs, &old_ctx);
-	int rc = bench_parse_once(&np);
+	int rc = parse_once(&np, counting(LOG_ERR | LOG_WARNING | LOG_INFO, &lines)).rc;
 	host_set_property_observer(old_obs, old_ctx);
-	bench_end();
 	if (rc != 0)
 		throw std::runtime_error("recording parse returned " + std::to_string(rc));
 	return names;
@@ -151,21 +158,18 @@ std::vector<std::string> bench_record_lookups(const bench_tree &tree)
 void bench_begin(unsigned int log_mask)
 {
 	lines_seen = 0;
-	host_set_printk_sink(count_line, &lines_seen, &saved_sink, &saved_ctx);
-	saved_mask = __atomic_exchange_n(&qv7042_log_tag.level, log_mask, __ATOMIC_RELAXED);
-	alloc_base = host_alloc_get_stats();
+	seam = parse_seam_enter(counting(log_mask, &lines_seen), nullptr);
 }
 
 bench_counts bench_counts_read()
 {
-	host_alloc_stats now = host_alloc_get_stats();
-	return bench_counts{ lines_seen, now.allocs - alloc_base.allocs, now.frees - alloc_base.frees };
+	host_alloc_stats n = parse_seam_counts(seam);
+	return bench_counts{ lines_seen, n.allocs, n.frees };
 }
 
 void bench_end()
 {
-	__atomic_store_n(&qv7042_log_tag.level, saved_mask, __ATOMIC_RELAXED);
-	host_set_printk_sink(saved_sink, saved_ctx);
+	parse_seam_leave(seam);
 }
 
 int bench_parse_once(device_node *np)

@@ -41,7 +41,9 @@ struct bench_counts {
 };
 
 // Installs a sink that counts lines and drops them, sets the tag's mask, and
-// clears the allocation counters. bench_counts_read() reports since then.
+// clears the allocation counters: parse_once's set-up, entered once around the
+// measured loop so that the loop itself holds nothing but the parse.
+// bench_counts_read() reports since then.
 void bench_begin(unsigned int log_mask);
 bench_counts bench_counts_read();
 void bench_end();

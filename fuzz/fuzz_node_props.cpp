@@ -9,6 +9,7 @@
 #include "../host/host_env.h"
 #include "../qv7042_adsp/qv7042_adsp.h"
 #include "../qv7042_adsp/qv7042_log.h"
+#include "../tools/parse_run.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,34 +20,17 @@ extern "C" {
 }
 
 namespace {
-struct one_parse {
-	int rc;
-	qv7042_adsp_config *cfg;
-	u32 size;
-	std::vector<std::string> log;
-	long allocs, frees; // during the call
-};
-
-void collect(void *ctx, int level, const std::string &text)
+// The block stays allocated, so both parses' blocks can be compared and then
+// released by the caller.
+parse_result parse_with_mask(device_node *np, unsigned int mask)
 {
-	static_cast<std::vector<std::string> *>(ctx)->push_back(host_log_line(level, text));
+	parse_options o;
+	o.log_mask = mask;
+	o.keep_block = true;
+	return parse_once(np, o);
 }
 
-one_parse parse_once(device_node *np, unsigned int mask)
-{
-	one_parse r{};
-	__atomic_store_n(&qv7042_log_tag.level, mask, __ATOMIC_RELAXED);
-	host_set_printk_sink(collect, &r.log);
-	host_alloc_stats before = host_alloc_get_stats();
-	r.rc = qv7042_adsp_parse_dts(np, &r.cfg, &r.size);
-	host_alloc_stats after = host_alloc_get_stats();
-	host_set_printk_sink(nullptr, nullptr);
-	r.allocs = after.allocs - before.allocs;
-	r.frees = after.frees - before.frees;
-	return r;
-}
-
-void check_call(const one_parse &r)
+void check_call(const parse_result &r)
 {
 	if (r.rc != 0)
 		check_failed("result", -1, 0, r.rc);
@@ -102,20 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (np.offset < 0)
 		check_failed("node /wlc of the built tree", -1, 0, np.offset);
 
-	one_parse full = parse_once(&np, LOG_ERR | LOG_WARNING | LOG_INFO);
+	parse_result full = parse_with_mask(&np, LOG_ERR | LOG_WARNING | LOG_INFO);
 	check_call(full);
-	const unsigned char *block = reinterpret_cast<const unsigned char *>(full.cfg);
+	const unsigned char *block = reinterpret_cast<const unsigned char *>(full.para);
 	check_block(block, full.size);
 	check_log(full.log, block);
 	check_rx_fod_sets(props, block);
 
 	// Logging never changes the block, and with the mask clear nothing is said.
-	one_parse quiet = parse_once(&np, 0);
+	parse_result quiet = parse_with_mask(&np, 0);
 	check_call(quiet);
 	for (size_t i = 0; i < QV7042_ADSP_CONFIG_SIZE; i++)
-		if (reinterpret_cast<const unsigned char *>(quiet.cfg)[i] != block[i])
+		if (reinterpret_cast<const unsigned char *>(quiet.para)[i] != block[i])
 			check_failed("block byte with the log mask 0", (long)i, block[i],
-				     reinterpret_cast<const unsigned char *>(quiet.cfg)[i]);
+				     reinterpret_cast<const unsigned char *>(quiet.para)[i]);
 	// The readers' own error lines are theirs and not under the module's mask.
 	for (const std::string &line : quiet.log)
 		if (!log_body_matches("<3>[E/%s] tarvel_read_count_strings: %s", line.c_str())) {
@@ -124,11 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		}
 
 	host_alloc_stats before = host_alloc_get_stats();
-	kfree(full.cfg);
-	kfree(quiet.cfg);
+	kfree(full.para);
+	kfree(quiet.para);
 	if (host_alloc_get_stats().frees - before.frees != 2)
 		check_failed("releases of the two blocks", -1, 2,
 			     host_alloc_get_stats().frees - before.frees);
-	__atomic_store_n(&qv7042_log_tag.level, LOG_ERR | LOG_WARNING | LOG_INFO, __ATOMIC_RELAXED);
 	return 0;
 }

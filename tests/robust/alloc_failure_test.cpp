@@ -51,10 +51,9 @@ TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everyt
 	int node = dt_select_node(blob, "");
 
 	// How many allocations a good parse makes, so that each one can be failed.
-	host_alloc_reset();
 	direct_parse good = parse_direct(blob, node);
 	ASSERT_EQ(good.rc, 0);
-	long attempts = host_alloc_get_stats().attempts;
+	long attempts = good.attempts;
 	const std::vector<unsigned char> good_block = block_of(good);
 	kfree(good.para);
 	ASSERT_GE(attempts, 1) << "the parse allocated nothing";
@@ -64,23 +63,18 @@ TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everyt
 	for (long n = 1; n <= attempts; n++) {
 		SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(attempts) +
 			     " fails");
-		host_alloc_reset();
-		host_alloc_fail_at(n);
-		direct_parse p = parse_direct(blob, node, para_before, size_before);
-		host_alloc_stats st = host_alloc_get_stats();
-		host_alloc_fail_at(0);
+		direct_parse p = parse_direct(blob, node, para_before, size_before, n);
 
 		EXPECT_EQ(p.rc, -12);
 		EXPECT_EQ(p.para, para_before) << "para written on failure";
 		EXPECT_EQ(p.size, size_before) << "size written on failure";
-		EXPECT_EQ(st.attempts, n) << "allocation attempts after the failed one";
-		EXPECT_EQ(st.allocs, st.frees) << "allocations left unreleased";
+		EXPECT_EQ(p.attempts, n) << "allocation attempts after the failed one";
+		EXPECT_EQ(p.allocs, p.frees) << "allocations left unreleased";
 		ASSERT_EQ(p.log.size(), 1u) << "lines logged: " << p.log.size();
 		EXPECT_EQ(p.log[0], "<3>[E/wireless_qv7042_dts] qv7042_adsp_parse_dts in");
 	}
 
 	// The allocator works again, and the parse with it.
-	host_alloc_reset();
 	direct_parse again = parse_direct(blob, node);
 	EXPECT_EQ(again.rc, 0);
 	EXPECT_EQ(block_of(again), good_block) << "block after the failed runs";

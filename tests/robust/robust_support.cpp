@@ -20,31 +20,17 @@ std::string chip_source(const std::string &props)
 	return "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,adsp\";\n" + props + "\n\t};\n};\n";
 }
 
-namespace {
-void collect(void *ctx, int level, const std::string &text)
-{
-	static_cast<std::vector<std::string> *>(ctx)->push_back(host_log_line(level, text));
-}
-} // namespace
-
 direct_parse parse_direct(const dt_blob &blob, int node, qv7042_adsp_config *para_before,
-			  u32 size_before)
+			  u32 size_before, long fail_at)
 {
-	direct_parse p;
 	device_node np{ blob.data.data(), node };
-	p.para = para_before;
-	p.size = size_before;
-
-	host_printk_sink old_sink;
-	void *old_ctx;
-	host_set_printk_sink(collect, &p.log, &old_sink, &old_ctx);
-	host_alloc_stats before = host_alloc_get_stats();
-	p.rc = qv7042_adsp_parse_dts(&np, &p.para, &p.size);
-	host_alloc_stats after = host_alloc_get_stats();
-	host_set_printk_sink(old_sink, old_ctx);
-	p.allocs = after.allocs - before.allocs;
-	p.frees = after.frees - before.frees;
-	return p;
+	parse_options o;
+	o.set_mask = false;
+	o.keep_block = true;
+	o.fail_at = fail_at;
+	o.para_before = para_before;
+	o.size_before = size_before;
+	return parse_once(&np, o);
 }
 
 std::vector<unsigned char> block_of(const direct_parse &p)

@@ -8,6 +8,7 @@
 #include "include/kernel/kernel_env.h" // kfree, to release the blocks
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "tools/dt_input.h"
+#include "tools/parse_run.h"
 
 #include <string>
 #include <vector>
@@ -19,17 +20,12 @@ dt_blob example_blob();
 // A tree whose one "qv7042,adsp" node holds the given property lines.
 std::string chip_source(const std::string &props);
 
-struct direct_parse {
-	int rc = 0;
-	qv7042_adsp_config *para = nullptr; // as the call left it
-	u32 size = 0;                       // as the call left it
-	std::vector<std::string> log;       // "<L>text"
-	long allocs = 0, frees = 0;         // during the call
-};
-
-// para and size start as given, so a test can see whether the call wrote them.
+// The call's own result, log and counters; the block stays in para for the
+// test to kfree. para and size start as given, so a test can see whether the
+// call wrote them; the n-th allocation attempt fails when fail_at is n.
+using direct_parse = parse_result;
 direct_parse parse_direct(const dt_blob &blob, int node, qv7042_adsp_config *para_before = nullptr,
-			  u32 size_before = 0);
+			  u32 size_before = 0, long fail_at = 0);
 
 std::vector<unsigned char> block_of(const direct_parse &p);
 
