@@ -2,6 +2,7 @@
 # console's lines. qemu exits 0 on a panic too, so the console is all that is judged.
 import os
 import subprocess
+import time
 
 from commands import HarnessError, log
 
@@ -29,12 +30,14 @@ def boot(kernel, dtb, initrd, work, guest_env, timeout):
     cmd = qemu_command(kernel) + ["-kernel", kernel.image, "-initrd", initrd, "-dtb", dtb,
                                   "-append", cmdline]
     log(f"booting {kernel.release} under qemu (stress: {guest_env['qv7042_stress']} parses)")
+    start = time.monotonic()
     try:
         r = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, timeout=timeout)
         console, timed_out = r.stdout, False
     except subprocess.TimeoutExpired as e:
         console, timed_out = e.stdout or b"", True
+    log(f"the guest ran for {time.monotonic() - start:.0f} s")
     with open(os.path.join(work, "console.log"), "wb") as f:
         f.write(console)
     if timed_out:

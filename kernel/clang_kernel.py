@@ -7,6 +7,7 @@ import hashlib
 import os
 import re
 import shutil
+import time
 
 from commands import HarnessError, jobs, log, run
 from debian_kernel import download, ensure_arm64_archive
@@ -101,7 +102,9 @@ def build(name, src, root, frag):
     run(make + [f"KCONFIG_ALLCONFIG={frag_path}", "allnoconfig"])
     check_config(frag, os.path.join(out, ".config"))
     log(f"building the {name} kernel in {out} (-j{jobs()})")
+    start = time.monotonic()
     run(make + [f"-j{jobs()}", "Image", "modules"])
+    log(f"built the {name} kernel in {time.monotonic() - start:.0f} s")
     shutil.copy(os.path.join(out, "arch", "arm64", "boot", "Image"), os.path.join(root, "Image"))
     for rel in PRUNE_TOP:
         path = os.path.join(out, rel)
