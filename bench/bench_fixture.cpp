@@ -146,10 +146,17 @@ std::vector<std::string> bench_record_lookups(const bench_tree &tree)
 	host_property_observer old_obs;
 	void *old_ctx;
 	long lines = 0;
+	// The block is released here as the measured loop releases it, with no
+	// copy: the loop then starts from the heap it had before it shared this
+	// set-up, and counts the same instructions in malloc.
+	parse_options o = counting(LOG_ERR | LOG_WARNING | LOG_INFO, &lines);
+	o.keep_block = true;
 
 	host_set_property_observer(record_name, &names, &old_obs, &old_ctx);
-	int rc = parse_once(&np, counting(LOG_ERR | LOG_WARNING | LOG_INFO, &lines)).rc;
+	parse_result r = parse_once(&np, o);
 	host_set_property_observer(old_obs, old_ctx);
+	kfree(r.para);
+	int rc = r.rc;
 	if (rc != 0)
 		throw std::runtime_error("recording parse returned " + std::to_string(rc));
 	return names;
