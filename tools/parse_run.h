@@ -13,7 +13,7 @@
 
 // What callers differ in; the defaults are a plain parse with every line on.
 struct parse_options {
-	unsigned int log_mask = 7; // the tag's mask for the call, restored afterwards
+	unsigned int log_mask = 7; // the tag's mask for the call (7: every line), restored afterwards
 	// false: leave the mask alone (another thread may be changing it)
 	bool set_mask = true;
 	// Lines go to this sink instead of into the result's log (the observer,
