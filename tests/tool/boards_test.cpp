@@ -60,7 +60,7 @@ parsed parse_run(const std::vector<std::string> &args, const std::string &input 
 {
 	std::vector<std::string> a = { "parse", "--format", "bin" };
 	a.insert(a.end(), args.begin(), args.end());
-	program_result r = run_tool_input(a, input);
+	program_result r = run_tool(a, input);
 	parsed p{ r.status, r.out, {}, {}, r.err };
 	std::istringstream in(r.err);
 	const std::string warning = "qv7042-dts: warning: ";

@@ -58,8 +58,7 @@ TEST(Cli, DecodeOfAParsedBlockFile)
 	EXPECT_NE(text.out.find("tx_fod_fop                       1350"), std::string::npos)
 		<< text.out;
 
-	std::string short_file = write_scratch("short.bin", std::string(1103, '\0'));
-	expect_error(run_tool({ "decode", short_file }), short_file + ": not a block: 1103 bytes");
+	// A block file of another size is a case of bad_input_test.cpp.
 	expect_error(run_tool({ "decode", scratch_dir() + "/absent.bin" }),
 		     "absent.bin: No such file or directory");
 }

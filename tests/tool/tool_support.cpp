@@ -50,15 +50,3 @@ std::vector<unsigned char> block_of(const std::string &dts_path)
 		throw std::runtime_error("parse of " + dts_path + " returned " + std::to_string(r.rc));
 	return r.block;
 }
-
-program_result run_tool(const std::vector<std::string> &args)
-{
-	return run_tool_input(args, "");
-}
-
-program_result run_tool_input(const std::vector<std::string> &args, const std::string &input)
-{
-	std::vector<std::string> argv = { TOOL_BINARY };
-	argv.insert(argv.end(), args.begin(), args.end());
-	return run_program(argv, input);
-}

@@ -1,10 +1,11 @@
 // What the tool suites share: a scratch directory, fixture paths, trees made
-// from the base fixture with one change, and running the tool as a program.
+// from the base fixture with one change; and running the tool (tool_run.h).
 #ifndef TOOL_SUPPORT_H
 #define TOOL_SUPPORT_H
 
+#include "tool_run.h"
+
 #include "tools/dt_input.h"
-#include "tools/run_program.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +22,5 @@ std::string base_with(const std::string &name, const std::string &change);
 
 // The block the real parse builds for the one chip node of a tree.
 std::vector<unsigned char> block_of(const std::string &dts_path);
-
-program_result run_tool(const std::vector<std::string> &args);
-// The same, with input on its standard input.
-program_result run_tool_input(const std::vector<std::string> &args, const std::string &input);
 
 #endif

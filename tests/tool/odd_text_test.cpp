@@ -1,11 +1,7 @@
 // Property names and strings in a tree may hold any bytes, UTF-8 or not, while the
 // tool's JSON must be UTF-8. A node with such bytes must still give its findings
 // or its block as JSON that parses, with U+FFFD where a byte was not UTF-8.
-#include "tools/run_program.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <unistd.h>
+#include "tool_run.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -39,7 +35,7 @@ std::string odd_tree()
 
 struct json_case {
 	const char *name;
-	std::vector<std::string> args; // after the program name; INPUT stands for the tree
+	std::vector<std::string> args; // after the program name; the tree is odd.dtb
 	int status;
 	const char *odd_property; // a finding must name it, with U+FFFD, or null
 };
@@ -50,27 +46,18 @@ void PrintTo(const json_case &c, std::ostream *os)
 }
 
 const json_case json_cases[] = {
-	{ "check", { "check", "INPUT", "--format", "json" }, 1, "gpio_\xEF\xBF\xBDn" },
-	{ "parse", { "parse", "INPUT", "--format", "json", "--log-mask", "0" }, 0, nullptr },
+	{ "check", { "check", "odd.dtb", "--format", "json" }, 1, "gpio_\xEF\xBF\xBDn" },
+	{ "parse", { "parse", "odd.dtb", "--format", "json", "--log-mask", "0" }, 0, nullptr },
 };
 
-class tool_odd_text : public ::testing::TestWithParam<json_case> {};
+class OddText : public ::testing::TestWithParam<json_case> {};
 
-TEST_P(tool_odd_text, json_output_is_utf8_with_replacements)
+TEST_P(OddText, JsonOutputIsUtf8WithReplacements)
 {
 	const json_case &c = GetParam();
 	std::string tree = odd_tree();
 	ASSERT_FALSE(tree.empty()) << "libfdt could not build the tree";
-	const char *tmp = getenv("TMPDIR");
-	std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv7042-odd-text-" +
-			   std::to_string(getpid()) + "-" + c.name + ".dtb";
-	std::ofstream(path, std::ios::binary) << tree;
-
-	std::vector<std::string> argv{ QV7042_DTS_TOOL };
-	for (const std::string &a : c.args)
-		argv.push_back(a == "INPUT" ? path : a);
-	program_result r = run_program(argv, "");
-	remove(path.c_str());
+	tool_result r = run_tool({ c.args, "", {}, { { "odd.dtb", tree } }, {}, {} });
 
 	EXPECT_EQ(r.status, c.status) << "exit status; stderr:\n" << r.err;
 	nlohmann::json j;
@@ -86,6 +73,6 @@ TEST_P(tool_odd_text, json_output_is_utf8_with_replacements)
 		<< r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, tool_odd_text, ::testing::ValuesIn(json_cases),
+INSTANTIATE_TEST_SUITE_P(Commands, OddText, ::testing::ValuesIn(json_cases),
 			 [](const ::testing::TestParamInfo<json_case> &i) { return i.param.name; });
 } // namespace
