@@ -6,6 +6,7 @@
 
 #include "decode.h"
 #include "dt_input.h"
+#include "edit_distance.h"
 #include "node_choice.h"
 
 #include <ostream>
@@ -71,8 +72,5 @@ finding node_finding(const node_note &n);
 
 void write_check_text(std::ostream &out, const check_report &r);
 ordered_json check_json(const check_report &r);
-
-// Levenshtein distance, for naming the nearest known property or set.
-size_t edit_distance(const std::string &a, const std::string &b);
 
 #endif

@@ -3,6 +3,7 @@
 // without case, and a node under a disabled parent is never probed.
 #include "node_choice.h"
 #include "dt_overlay.h"
+#include "edit_distance.h"
 #include "tool_error.h"
 
 #include <algorithm>
@@ -15,25 +16,6 @@ extern "C" {
 }
 
 namespace {
-// Levenshtein distance. check.h has one too, but linking it would pull the
-// parse observer (and its --wrap link options) into every user of dt_input.
-size_t edit_distance(const std::string &a, const std::string &b)
-{
-	std::vector<size_t> row(b.size() + 1);
-	for (size_t j = 0; j <= b.size(); j++)
-		row[j] = j;
-	for (size_t i = 1; i <= a.size(); i++) {
-		size_t diagonal = row[0];
-		row[0] = i;
-		for (size_t j = 1; j <= b.size(); j++) {
-			size_t above = row[j];
-			row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1]) });
-			diagonal = above;
-		}
-	}
-	return row[b.size()];
-}
-
 std::string path_of(const void *fdt, int node)
 {
 	char path[4096];
