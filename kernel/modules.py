@@ -81,6 +81,7 @@ def check_cxx_guard(kernel, work):
     compiler's own constructor is allowed, under LTO an ELF compile is what is read)."""
     src = os.path.join(work, "guard-src")
     shutil.copytree(os.path.join(REPO, "include"), os.path.join(src, "include"))
+    shutil.copy(os.path.join(REPO, "core.mk"), src)
     os.makedirs(os.path.join(src, "tarvel"))
     with open(os.path.join(REPO, "tarvel", "tarvel.cpp")) as f:
         text = f.read()
