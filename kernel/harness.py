@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 from boot import boot
-from case_nodes import chip_node
+from case_nodes import case_base, chip_node, input_options, tool_path
 from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
 from commands import HarnessError, log
 from debian_kernel import debian_kernel
@@ -36,16 +36,24 @@ KERNELS = {"debian": debian_kernel,
 def main():
     ap = argparse.ArgumentParser(prog="kernel/run", description=__doc__.split("\n\n")[0])
     ap.add_argument("outdir")
-    ap.add_argument("cases", nargs="+", metavar="CASE.dts")
+    ap.add_argument("cases", nargs="+", metavar="CASE",
+                    help="a .dts, .dtb or live-tree directory, read as qv7042-dts reads it")
     ap.add_argument("--kernel", choices=list(KERNELS), default="debian",
                     help="the kernel to boot (default debian)")
     ap.add_argument("--stress", type=int, default=int(os.environ.get("QV7042_STRESS", 10000)),
                     help="full parses in the stress loop (default 10000)")
     ap.add_argument("--timeout", type=int, default=600, help="seconds for the boot")
     ap.add_argument("--keep", action="store_true", help="keep the build and console.log")
-    args = ap.parse_args()
+    ap.add_argument("--tool", help="the qv7042-dts that picks each case's node "
+                    "(default $QV7042_DTS, else build/qv7042-dts)")
+    ap.add_argument("-I", dest="include_dirs", action="append", default=[], metavar="DIR",
+                    help="include directory for cpp and dtc, as the tool's -I (repeatable)")
+    ap.add_argument("--overlay", action="append", default=[], metavar="FILE",
+                    help="overlay applied to every case, as the tool's --overlay (repeatable)")
+    ap.add_argument("--node", help="the node, as the tool's --node: a path, alias or label")
+    args = ap.parse_intermixed_args()
 
-    bases = [os.path.splitext(os.path.basename(p))[0] for p in args.cases]
+    bases = [case_base(p) for p in args.cases]
     if len(set(bases)) != len(bases):
         raise HarnessError("case files need distinct base names (outputs are <base>.bin/.log)")
     os.makedirs(args.outdir, exist_ok=True)
@@ -53,7 +61,9 @@ def main():
                          os.path.join(os.path.expanduser("~"), ".cache"), "qv7042-kernel")
     work = tempfile.mkdtemp(prefix="qv7042-kernel-")
 
-    nodes = [chip_node(p) for p in args.cases]
+    tool = tool_path(args.tool)
+    options = input_options(args.include_dirs, args.overlay, args.node)
+    nodes = [chip_node(tool, p, options) for p in args.cases]
     kernel = KERNELS[args.kernel](cache)
     stress = args.stress
     kos = build_modules(kernel, work)

@@ -5,6 +5,7 @@ import re
 
 from commands import log
 from modules import KUNIT, MODULES, PLANTED
+from case_nodes import case_base
 
 BLOCK_SIZE = 1104
 ALLOCS_PER_PARSE = 2
@@ -92,7 +93,7 @@ def write_outputs(report, paths, outdir):
         if BAD_CONSOLE.search(line):
             report.fail(f"console: {line.strip()}")
     for i, path in enumerate(paths):
-        base = os.path.splitext(os.path.basename(path))[0]
+        base = case_base(path)
         end = ends.get(i)
         want_end = f" rc=0 size={BLOCK_SIZE} allocs={ALLOCS_PER_PARSE}"
         if end != want_end:

@@ -11,6 +11,9 @@ KERNELS = debian clang clang-lto
 KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
 KERNEL_CASES = $(sort $(shell find tests -name '*.dts')) examples/board.dts
 KERNEL_EDGE_CASES = $(BUILD)/kernel-edge-cases
+# The board files include their dt-bindings headers and .dtsi from here, as a kernel
+# tree's boards do from include/ and arch/arm64/boot/dts.
+KERNEL_INPUTS = -I tests/tool/fixtures/boards/include
 
 .PHONY: test-kernel kernel-edge-cases $(KERNEL_TESTS)
 test-kernel: $(KERNEL_TESTS)
@@ -20,5 +23,5 @@ kernel-edge-cases:
 	python3 kernel/edge_cases.py $(KERNEL_EDGE_CASES)
 
 $(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
-	kernel/compare_host --kernel $* $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+	kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
