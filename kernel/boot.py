@@ -11,7 +11,8 @@ QEMU_MACHINE = ["-machine", "virt", "-cpu", "max,pauth-impdef=on", "-smp", "2",
 # The kernel's own checks for every kernel: slub_debug's sanity checks, red zones,
 # poisoning and allocation tracking, page poisoning, and no zeroing of every
 # allocation (Debian's default), which would hide a missing __GFP_ZERO.
-CMDLINE = "console=ttyAMA0 panic=-1 loglevel=5 log_buf_len=8M init_on_alloc=0 page_poison=1"
+CMDLINE_PLAIN = "console=ttyAMA0 panic=-1 loglevel=5 log_buf_len=8M"
+CMDLINE = CMDLINE_PLAIN + " init_on_alloc=0 page_poison=1"
 SLUB_DEBUG = "FZPU"
 # With failslab, the A flag on the two kmalloc caches of a parse: the guest limits
 # failslab to the caches so marked.
@@ -22,14 +23,18 @@ def qemu_command(kernel):
     return ["qemu-system-aarch64"] + QEMU_MACHINE + ["-m", kernel.memory]
 
 
-def boot(kernel, dtb, initrd, work, guest_env, timeout):
-    """guest_env: the variables the guest's /init reads, passed on the command line."""
+def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True):
+    """guest_env: the variables the guest's /init reads, passed on the command line.
+    debug=False boots the kernel with its own defaults (for timing), without the checks
+    above."""
     slub = SLUB_DEBUG + (SLUB_DEBUG_FAILSLAB if "failslab" in kernel.checkers else "")
-    cmdline = " ".join([CMDLINE, f"slub_debug={slub}", kernel.cmdline] +
-                       [f"{k}={v}" for k, v in guest_env.items()])
+    checks = [CMDLINE, f"slub_debug={slub}"] if debug else [CMDLINE_PLAIN]
+    cmdline = " ".join(checks + [kernel.cmdline] + [f"{k}={v}" for k, v in guest_env.items()])
     cmd = qemu_command(kernel) + ["-kernel", kernel.image, "-initrd", initrd, "-dtb", dtb,
                                   "-append", cmdline]
-    log(f"booting {kernel.release} under qemu (stress: {guest_env['qv7042_stress']} parses)")
+    what = (f"stress: {guest_env['qv7042_stress']} parses" if "qv7042_stress" in guest_env
+            else f"bench: {guest_env.get('qv7042_bench')} parses a batch")
+    log(f"booting {kernel.release} under qemu ({what})")
     start = time.monotonic()
     try:
         r = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

@@ -3,7 +3,8 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_stress, qv7042_checkers (kasan, kmemleak,
-# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module).
+# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module);
+# for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
 mount -t proc proc /proc
@@ -21,6 +22,23 @@ plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak
 # Kernel log lines that name a checker's report or a fault.
 alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
+
+# kernel/run --bench: the product modules, then the benchmark with the console
+# kept for alerts, so that the serial line's speed is not what is timed.
+if [ -n "${qv7042_bench:-}" ]; then
+	for m in $(echo "$qv7042_modules" | tr ',' ' '); do
+		if insmod /lib/modules/$m.ko; then say "insmod $m ok"; else say "insmod $m FAIL"; fi
+	done
+	echo 1 > /proc/sys/kernel/printk
+	if insmod /lib/modules/qv7042_adsp_dts_bench.ko loops="$qv7042_bench" \
+		data_base="$(cat /sys/module/qv7042_adsp_dts/sections/.data)" tag_off="$qv7042_tag_off"; then
+		sed "s/^/$P_bench /" /sys/kernel/debug/qv7042_adsp_dts_bench/result
+	fi
+	echo 7 > /proc/sys/kernel/printk
+	dmesg | grep -E "qv7042_bench|$alerts" | sed "s/^/$P_dmesg bench /"
+	say "end"
+	poweroff -f
+fi
 
 # Objects the module's allocation wrapper has live, per kmalloc cache: the
 # first column of alloc_traces is the number of objects allocated there.

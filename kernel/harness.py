@@ -18,6 +18,7 @@ import shutil
 import sys
 import tempfile
 
+import bench
 from boot import boot
 from case_nodes import case_base, chip_node, input_options, tool_path
 from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
@@ -51,7 +52,12 @@ def main():
     ap.add_argument("--overlay", action="append", default=[], metavar="FILE",
                     help="overlay applied to every case, as the tool's --overlay (repeatable)")
     ap.add_argument("--node", help="the node, as the tool's --node: a path, alias or label")
+    ap.add_argument("--bench", action="store_true",
+                    help="instead of the checks, time parses of the one case against its bare "
+                    "property look-ups (writes OUTDIR/kernel-bench.txt; fails on no time)")
     args = ap.parse_intermixed_args()
+    if args.bench and len(args.cases) != 1:
+        raise HarnessError("--bench takes one case")
 
     bases = [case_base(p) for p in args.cases]
     if len(set(bases)) != len(bases):
@@ -68,6 +74,12 @@ def main():
     stress = args.stress
     kos = build_modules(kernel, work)
     dtb = board_dtb(kernel, work, nodes)
+    if args.bench:
+        initrd = initramfs(kernel, bench.modules(kos), work)
+        bench.report(Report(boot(kernel, dtb, initrd, work, bench.guest_env(kernel, kos),
+                                 args.timeout, debug=False)), args.outdir)
+        shutil.rmtree(work, ignore_errors=True)
+        return 0
     initrd = initramfs(kernel, kos, work)
     guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES), "qv7042_stress": stress,
                  "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",

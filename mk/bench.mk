@@ -1,5 +1,5 @@
 # make bench: what a parse costs against the bare property look-ups it makes,
-# in a Release build of its own. Not part of make test; the benchmark's smoke
+# in a Release build of its own, then the same inside Debian's arm64 kernel. Not part of make test; the benchmark's smoke
 # run is a ctest test, so make test still builds and runs it once.
 HOST_PACKAGES += libbenchmark-dev valgrind hyperfine device-tree-compiler jq
 
@@ -13,3 +13,5 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(BENCH_CMAKE_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target qv7042-bench qv7042-bench-count qv7042-dts
 	bench/run-bench.sh $(BENCH_BUILD)
+	@echo "== in Debian's arm64 kernel under qemu: a parse against its bare look-ups"
+	kernel/run --bench --tool $(BENCH_BUILD)/qv7042-dts $(BENCH_BUILD)/kernel-bench examples/board.dts
