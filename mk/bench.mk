@@ -1,6 +1,7 @@
 # make bench: what a parse costs against the bare property look-ups it makes,
-# in a Release build of its own, then the same inside Debian's arm64 kernel. Not part of make test; the benchmark's smoke
-# run is a ctest test, so make test still builds and runs it once.
+# in a Release build of its own, then the same inside Debian's arm64 kernel.
+# Not part of make test; the benchmark's smoke run is a ctest test, so make
+# test still builds and runs it once.
 HOST_PACKAGES += libbenchmark-dev valgrind hyperfine device-tree-compiler jq
 
 BENCH_BUILD ?= build-bench
