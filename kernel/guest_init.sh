@@ -23,12 +23,17 @@ kmemleak=/sys/kernel/debug/kmemleak
 # Kernel log lines that name a checker's report or a fault.
 alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
 
-# kernel/run --bench: the product modules, then the benchmark with the console
-# kept for alerts, so that the serial line's speed is not what is timed.
-if [ -n "${qv7042_bench:-}" ]; then
+# The modules of $qv7042_modules, in that order, each reported.
+load_modules() {
 	for m in $(echo "$qv7042_modules" | tr ',' ' '); do
 		if insmod /lib/modules/$m.ko; then say "insmod $m ok"; else say "insmod $m FAIL"; fi
 	done
+}
+
+# kernel/run --bench: the product modules, then the benchmark with the console
+# kept for alerts, so that the serial line's speed is not what is timed.
+if [ -n "${qv7042_bench:-}" ]; then
+	load_modules
 	echo 1 > /proc/sys/kernel/printk
 	if insmod /lib/modules/qv7042_adsp_dts_bench.ko loops="$qv7042_bench" \
 		data_base="$(cat /sys/module/qv7042_adsp_dts/sections/.data)" tag_off="$qv7042_tag_off"; then
@@ -70,9 +75,7 @@ say "init"
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
 reader=$!
 
-for m in $(echo "$qv7042_modules" | tr ',' ' '); do
-	if insmod /lib/modules/$m.ko; then say "insmod $m ok"; else say "insmod $m FAIL"; fi
-done
+load_modules
 
 i=0
 until grep -q 'qv7042_test: loaded' /tmp/kmsg || [ $i -ge 500 ]; do
