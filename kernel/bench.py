@@ -36,7 +36,7 @@ def modules(kos):
     return {m: ko for m, ko in kos.items() if m in PRODUCT or m == BENCH[0]}
 
 
-def report(report, outdir):
+def write_report(report, outdir):
     """Prints the result beside the goals and writes it to OUTDIR/kernel-bench.txt."""
     lines = report.tagged("bench")
     values = dict(kv.split("=", 1) for line in lines for kv in line.split())

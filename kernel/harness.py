@@ -76,7 +76,7 @@ def main():
     dtb = board_dtb(kernel, work, nodes)
     if args.bench:
         initrd = initramfs(kernel, bench.modules(kos), work)
-        bench.report(Report(boot(kernel, dtb, initrd, work, bench.guest_env(kernel, kos),
+        bench.write_report(Report(boot(kernel, dtb, initrd, work, bench.guest_env(kernel, kos),
                                  args.timeout, debug=False)), args.outdir)
         shutil.rmtree(work, ignore_errors=True)
         return 0
