@@ -2,6 +2,8 @@
 #include "diff.h"
 #include "chip_node.h"
 #include "dt_input.h"
+#include "dt_overlay.h"
+#include "node_choice.h"
 #include "parse_run.h"
 #include "tool_error.h"
 
@@ -12,8 +14,10 @@
 #include <iostream>
 #include <sys/stat.h>
 
-std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o)
+std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o,
+					      const std::string &side, std::string &absent)
 {
+	absent.clear();
 	// Standard input and live-tree directories are always device trees.
 	struct stat st;
 	if (path != "-" && !(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -24,9 +28,20 @@ std::vector<unsigned char> load_block_or_tree(const std::string &path, const blo
 			return std::vector<unsigned char>(bytes.begin(), bytes.end());
 	}
 
-	chip_node c = open_chip_node(path, { o.node, o.include_dirs, o.overlays });
-	write_node_warnings(std::cerr, c.blob.path, c.notes);
-	parse_result r = parse_node(c.blob, c.offset, 0);
+	// Loading and the overlays fail as for any command; the node's choice
+	// names the side, since A and B are often the same file.
+	dt_blob blob = dt_apply_overlays(dt_load(path, o.include_dirs), o.overlays, o.include_dirs);
+	node_choice choice;
+	try {
+		choice = dt_choose_node(blob, o.node);
+	} catch (const tool_error &e) {
+		if (!dt_lacks_node(blob, o.node))
+			throw tool_error(e.where + " (" + side + ")", e.why);
+		absent = e.why;
+		return {};
+	}
+	write_node_warnings(std::cerr, blob.path, choice.notes);
+	parse_result r = parse_node(blob, choice.offset, 0);
 	if (r.rc != 0)
 		throw tool_error(path, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
 	return r.block;
@@ -35,14 +50,23 @@ std::vector<unsigned char> load_block_or_tree(const std::string &path, const blo
 std::vector<const block_leaf *> diff_blocks(const std::vector<unsigned char> &a,
 					    const std::vector<unsigned char> &b)
 {
-	check_block_size("first block", a.size());
-	check_block_size("second block", b.size());
+	if (!a.empty())
+		check_block_size("first block", a.size());
+	if (!b.empty())
+		check_block_size("second block", b.size());
 	std::vector<const block_leaf *> d;
 	for (const block_leaf &l : block_leaves())
-		if (memcmp(a.data() + l.offset, b.data() + l.offset, l.size) != 0)
+		if (a.empty() || b.empty() || memcmp(a.data() + l.offset, b.data() + l.offset, l.size) != 0)
 			d.push_back(&l);
 	return d;
 }
+
+namespace {
+std::string side_text(const block_leaf &l, const std::vector<unsigned char> &block)
+{
+	return block.empty() ? "(no node)" : leaf_text(l, block.data());
+}
+} // namespace
 
 void write_diff_text(std::ostream &out, const std::vector<const block_leaf *> &d,
 		     const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
@@ -53,8 +77,8 @@ void write_diff_text(std::ostream &out, const std::vector<const block_leaf *> &d
 		std::string name = l->path + (named ? "" : " (" + l->label + ")");
 		snprintf(head, sizeof(head), "%6u  %s", l->offset, name.c_str());
 		out << head << '\n'
-		    << "        - " << leaf_text(*l, a.data()) << '\n'
-		    << "        + " << leaf_text(*l, b.data()) << '\n';
+		    << "        - " << side_text(*l, a) << '\n'
+		    << "        + " << side_text(*l, b) << '\n';
 	}
 }
 
@@ -69,8 +93,8 @@ ordered_json diff_json(const std::vector<const block_leaf *> &d, const std::vect
 		j["size"] = l->size;
 		if (!l->label.empty())
 			j["label"] = l->label;
-		j["a"] = leaf_text(*l, a.data());
-		j["b"] = leaf_text(*l, b.data());
+		j["a"] = a.empty() ? ordered_json(nullptr) : ordered_json(leaf_text(*l, a.data()));
+		j["b"] = b.empty() ? ordered_json(nullptr) : ordered_json(leaf_text(*l, b.data()));
 		out.push_back(j);
 	}
 	return out;

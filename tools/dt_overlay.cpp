@@ -2,6 +2,9 @@
 #include "dt_overlay.h"
 #include "tool_error.h"
 
+#include <cstdio>
+#include <cstring>
+
 extern "C" {
 #include <libfdt.h>
 }
@@ -19,13 +22,99 @@ bool dt_is_overlay(const dt_blob &blob)
 }
 
 namespace {
-std::string why_not_applied(const dt_blob &base, int rc)
+std::string string_prop(const void *fdt, int node, const char *name)
 {
+	int len = 0;
+	const char *v = static_cast<const char *>(fdt_getprop(fdt, node, name, &len));
+	return v && len > 0 && memchr(v, '\0', (size_t)len) ? std::string(v) : std::string();
+}
+
+std::string path_of(const void *fdt, int node)
+{
+	char path[4096];
+	return fdt_get_path(fdt, node, path, sizeof(path)) == 0 ? path : "?";
+}
+
+// A label of __fixups__ that the base resolves: __symbols__ names a node it has.
+bool base_has_label(const void *base, const char *label)
+{
+	int symbols = fdt_subnode_offset(base, 0, "__symbols__");
+	std::string path = symbols < 0 ? "" : string_prop(base, symbols, label);
+	return !path.empty() && fdt_path_offset(base, path.c_str()) >= 0;
+}
+
+// The first thing the overlay refers to that the base does not have, as the
+// user wrote it: a fragment's target (target-path, a label, a phandle), then
+// any other label its nodes use; "" when every one is there.
+std::string missing_reference(const void *base, const void *overlay)
+{
+	int fragment;
+	fdt_for_each_subnode(fragment, overlay, 0)
+	{
+		if (fdt_subnode_offset(overlay, fragment, "__overlay__") < 0)
+			continue;
+		std::string target_path = string_prop(overlay, fragment, "target-path");
+		if (!target_path.empty() && fdt_path_offset(base, target_path.c_str()) < 0)
+			return "target-path \"" + target_path + "\" of " + path_of(overlay, fragment);
+	}
+	int fixups = fdt_subnode_offset(overlay, 0, "__fixups__");
+	// Each fixup is "<node path>:<property>:<offset>"; a fragment's target is
+	// "<fragment>:target:0".
+	for (bool targets : { true, false }) {
+		int prop;
+		if (fixups >= 0)
+			fdt_for_each_property_offset(prop, overlay, fixups)
+			{
+				const char *label = nullptr;
+				int n = 0;
+				const char *v = static_cast<const char *>(
+					fdt_getprop_by_offset(overlay, prop, &label, &n));
+				if (!v || !label || base_has_label(base, label))
+					continue;
+				for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1) {
+					std::string ref(v + at, strnlen(v + at, (size_t)(n - at)));
+					size_t colon = ref.find(':');
+					std::string node = ref.substr(0, colon);
+					std::string rest = colon == std::string::npos ? "" : ref.substr(colon + 1);
+					bool is_target = rest == "target:0";
+					if (is_target && targets)
+						return "target <&" + std::string(label) + "> of " + node;
+					if (!is_target && !targets)
+						return "label &" + std::string(label) + ", used in " +
+						       rest.substr(0, rest.find(':')) + " of " + node + ",";
+				}
+			}
+	}
+	// A target given as a plain phandle, with no fixup for it.
+	fdt_for_each_subnode(fragment, overlay, 0)
+	{
+		int len = 0;
+		const void *t = fdt_getprop(overlay, fragment, "target", &len);
+		if (!t || len != 4 || fdt_subnode_offset(overlay, fragment, "__overlay__") < 0)
+			continue;
+		uint32_t phandle = fdt32_ld(static_cast<const fdt32_t *>(t));
+		if (phandle != 0xffffffff && fdt_node_offset_by_phandle(base, phandle) < 0) {
+			char hex[16];
+			snprintf(hex, sizeof(hex), "0x%x", phandle);
+			return "target <" + std::string(hex) + "> of " + path_of(overlay, fragment);
+		}
+	}
+	return "";
+}
+
+std::string why_not_applied(const dt_blob &base, const dt_blob &overlay, int rc)
+{
+	const void *fdt = base.data.data();
 	std::string why = std::string("cannot be applied to ") + base.path + ": " + fdt_strerror(rc);
-	if (rc == -FDT_ERR_NOTFOUND && fdt_subnode_offset(base.data.data(), 0, "__symbols__") < 0)
+	bool not_found = rc == -FDT_ERR_NOTFOUND || rc == -FDT_ERR_BADPATH;
+	std::string missing = not_found ? missing_reference(fdt, overlay.data.data()) : "";
+	if (not_found && fdt_subnode_offset(fdt, 0, "__symbols__") < 0 &&
+	    missing.rfind("target-path ", 0) != 0)
 		why += " (the base has no __symbols__, so no label of the overlay can be found: "
 		       "compile it with dtc -@, or give its source)";
-	else if (rc == -FDT_ERR_NOTFOUND)
+	else if (!missing.empty())
+		why += " (" + missing + " is not in the base)";
+	else if (not_found)
 		why += " (a target or a label of the overlay is not in the base)";
 	return why;
 }
@@ -52,7 +141,7 @@ dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays
 				rc = fdt_overlay_apply(merged.data(), fdto.data());
 		}
 		if (rc != 0)
-			throw tool_error(path, why_not_applied(base, rc));
+			throw tool_error(path, why_not_applied(base, overlay, rc));
 		fdt_pack(merged.data());
 		merged.resize(fdt_totalsize(merged.data()));
 		base = dt_from_bytes(base.path, std::move(merged));

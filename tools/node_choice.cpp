@@ -260,7 +260,7 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 			notes.push_back({ "node", "status",
 					  "is \"" + value + "\": the kernel does not probe a node that is "
 					  "not \"okay\", so the module never builds this block",
-					  "status = \"okay\"; (or leave status out)" });
+					  "status = \"okay\"; or leave status out" });
 		else
 			notes.push_back({ "node", "status",
 					  "of " + path_of(fdt, at) + " is \"" + value +
@@ -338,6 +338,23 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 							    : "";
 	throw tool_error(blob.path, std::to_string(pick.size()) + " nodes with " + compatible +
 					    disabled + ": " + paths + " (choose one with --node PATH)");
+}
+
+bool dt_lacks_node(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	if (spec.empty()) {
+		for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+			if (is_chip(fdt, node))
+				return false;
+		return true;
+	}
+	try {
+		resolve(blob, spec);
+		return false;
+	} catch (const tool_error &) {
+		return true;
+	}
 }
 
 void write_node_warnings(std::ostream &out, const std::string &where,

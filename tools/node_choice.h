@@ -28,6 +28,10 @@ struct node_choice {
 // __symbols__ ("wlc" or "&wlc"). Throws tool_error when no node can be chosen.
 node_choice dt_choose_node(const dt_blob &blob, const std::string &spec);
 
+// True when the tree has no node for spec: for "", no node with the chip's
+// compatible at all (enabled or not); else none that the path, alias or label names.
+bool dt_lacks_node(const dt_blob &blob, const std::string &spec);
+
 // "qv7042-dts: warning: <where>: <property>: <message> (<fix>)", one a line.
 void write_node_warnings(std::ostream &out, const std::string &where,
 			 const std::vector<node_note> &notes);

@@ -117,10 +117,22 @@ int run_diff(const options &o)
 {
 	if (o.input == "-" && o.input_b == "-")
 		throw tool_error("command line", "A and B cannot both be standard input");
-	std::vector<unsigned char> a =
-		load_block_or_tree(o.input, { o.tree.node, o.tree.include_dirs, o.tree.overlays });
-	std::vector<unsigned char> b =
-		load_block_or_tree(o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b });
+	std::string a_absent, b_absent;
+	std::vector<unsigned char> a = load_block_or_tree(
+		o.input, { o.tree.node, o.tree.include_dirs, o.tree.overlays }, "A", a_absent);
+	std::vector<unsigned char> b = load_block_or_tree(
+		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b }, "B", b_absent);
+	// One side without the node is what an overlay that adds the chip gives
+	// (diff base.dtb base.dtb --overlay-b charger.dtbo): the other side's
+	// fields are all shown. With neither, there is nothing to compare.
+	const std::string &a_name = o.input == "-" ? stdin_name : o.input;
+	const std::string &b_name = o.input_b == "-" ? stdin_name : o.input_b;
+	if (a.empty() && b.empty())
+		throw tool_error(a_name + " (A)", a_absent + "; B has no such node either");
+	if (a.empty() || b.empty())
+		std::cerr << "qv7042-dts: warning: " << (a.empty() ? a_name + " (A)" : b_name + " (B)")
+			  << ": " << (a.empty() ? a_absent : b_absent) << ": the module builds no block for it, "
+			  << "so every field of " << (a.empty() ? "B" : "A") << " is shown against \"(no node)\"\n";
 	std::vector<const block_leaf *> d = diff_blocks(a, b);
 	std::ostringstream out;
 	if (o.format == "json") {
@@ -145,13 +157,40 @@ int run_node(const options &o)
 	return 0;
 }
 
+// A mask is what the option's type reads (decimal, or 0x hex) within 32 bits;
+// anything else is named with what a mask is. The description is the one a
+// range check would show, so --help reads as for any number.
+CLI::Validator log_mask_check()
+{
+	return CLI::Validator(
+		[](std::string &value) -> std::string {
+			unsigned int mask = 0;
+			if (CLI::detail::lexical_cast(value, mask))
+				return "";
+			return value + " is not a mask: a mask is a number from 0 to 4294967295 "
+				       "whose bits choose the log lines written (1 errors, 4 info; "
+				       "7, the default, both)";
+		},
+		"UINT in [0 - 4294967295]");
+}
+
+// A --node given empty is a mistake (an unset variable in a script), not a
+// request for the default node.
+std::string node_spec_check(std::string &value)
+{
+	return value.empty() ? "is empty: give a path, an alias or a label "
+			       "(or leave --node out for the one chip node)"
+			     : "";
+}
+
 // Each of these takes exactly one value per flag, so it can stand anywhere on
 // the line (before INPUT too) without swallowing the next argument.
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 {
 	cmd->add_option("--node", o.tree.node,
 			"the node: a path, an alias or a label (default: the one enabled node "
-			"with compatible \"qv7042,adsp\")");
+			"with compatible \"qv7042,adsp\")")
+		->check(CLI::Validator(node_spec_check, ""));
 	cmd->add_option("-I,--include", o.tree.include_dirs,
 			"include directory for cpp and dtc (repeatable, one per flag)")
 		->allow_extra_args(false);
@@ -189,7 +228,7 @@ CLI::App *add_parse(CLI::App &app, options &o)
 	cmd->add_option("--format", o.format, "hex (default), json, or bin (raw bytes)")
 		->check(CLI::IsMember({ "hex", "json", "bin" }));
 	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
-		->check(CLI::Range(0u, 0xffffffffu));
+		->check(log_mask_check());
 	return cmd;
 }
 
@@ -276,6 +315,21 @@ int main(int argc, char **argv)
 	};
 
 	try {
+		// The first word is the subcommand (the top level has only --help and
+		// --version); CLI11 alone would say only that one is required.
+		if (argc > 1 && argv[1][0] != '-') {
+			const CLI::App &top = app;
+			std::string names;
+			bool known = false;
+			for (const CLI::App *cmd : top.get_subcommands(nullptr)) {
+				names += (names.empty() ? "" : ", ") + cmd->get_name();
+				known = known || cmd->check_name(argv[1]);
+			}
+			if (!known)
+				throw tool_error("command line", std::string(argv[1]) +
+									 ": no such subcommand (there are " +
+									 names + ")");
+		}
 		app.parse(argc, argv);
 		for (const auto &[cmd, run] : runs)
 			if (cmd->parsed())

@@ -1,6 +1,10 @@
 
 # Completes the subcommand first, then its options, the value an option takes
-# (its choices, a directory or a file), and file names for the inputs.
+# (its choices, a directory or a file), and file names for the inputs. Only
+# file and directory names are completed as names (compopt -o filenames: a
+# slash after a directory, quoting); a word of a list stays the word, even
+# where a directory of that name is at hand. (compopt fails outside a
+# completion, as when the function is called by hand; its message is dropped.)
 _qv7042_dts()
 {
 	local cur=${COMP_WORDS[COMP_CWORD]} prev= cmd=- i w values
@@ -17,8 +21,14 @@ _qv7042_dts()
 		values=$(_qv7042_dts_words "$cmd:$prev")
 		case $values in
 		@none) ;;
-		@dirs) mapfile -t COMPREPLY < <(compgen -d -- "$cur") ;;
-		@files) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+		@dirs)
+			compopt -o filenames 2>/dev/null
+			mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+			;;
+		@files)
+			compopt -o filenames 2>/dev/null
+			mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+			;;
 		*) mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur") ;;
 		esac
 		return
@@ -29,7 +39,8 @@ _qv7042_dts()
 	elif [[ $cur == -* ]]; then
 		mapfile -t COMPREPLY < <(compgen -W "$(_qv7042_dts_words "$cmd:options")" -- "$cur")
 	else
+		compopt -o filenames 2>/dev/null
 		mapfile -t COMPREPLY < <(compgen -f -- "$cur")
 	fi
 }
-complete -o filenames -F _qv7042_dts qv7042-dts
+complete -F _qv7042_dts qv7042-dts
