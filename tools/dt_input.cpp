@@ -96,8 +96,10 @@ dt_blob dt_load(const std::string &path, const std::vector<std::string> &include
 					"source text (it holds NUL bytes)");
 	// A file name that starts with "-" must not read as an option of cpp.
 	std::string source = path == "-" || path[0] != '-' ? path : "./" + path;
-	return dt_from_bytes(where, dt_compile_source(where, source, std::string(bytes.begin(), bytes.end()),
-						      include_dirs));
+	dt_blob blob = dt_from_bytes(where, dt_compile_source(where, source, std::string(bytes.begin(), bytes.end()),
+							      include_dirs));
+	blob.from_source = true;
+	return blob;
 }
 
 int dt_select_node(const dt_blob &blob, const std::string &node_spec)

@@ -10,6 +10,7 @@
 struct dt_blob {
 	std::string path;       // where it came from, for messages
 	std::vector<char> data; // a DTB that passed fdt_check_full()
+	bool from_source = false; // compiled here, with -@: a label it lacks was never written
 };
 
 // Include directories go to cpp (-I) and to dtc (-i), after the file's own.

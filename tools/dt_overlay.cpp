@@ -108,7 +108,9 @@ std::string why_not_applied(const dt_blob &base, const dt_blob &overlay, int rc)
 	std::string why = std::string("cannot be applied to ") + base.path + ": " + fdt_strerror(rc);
 	bool not_found = rc == -FDT_ERR_NOTFOUND || rc == -FDT_ERR_BADPATH;
 	std::string missing = not_found ? missing_reference(fdt, overlay.data.data()) : "";
-	if (not_found && fdt_subnode_offset(fdt, 0, "__symbols__") < 0 &&
+	// A blob without __symbols__ may have been built without -@; a source
+	// compiled here has them whenever it has labels.
+	if (not_found && !base.from_source && fdt_subnode_offset(fdt, 0, "__symbols__") < 0 &&
 	    missing.rfind("target-path ", 0) != 0)
 		why += " (the base has no __symbols__, so no label of the overlay can be found: "
 		       "compile it with dtc -@, or give its source)";
@@ -144,7 +146,9 @@ dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays
 			throw tool_error(path, why_not_applied(base, overlay, rc));
 		fdt_pack(merged.data());
 		merged.resize(fdt_totalsize(merged.data()));
+		bool from_source = base.from_source;
 		base = dt_from_bytes(base.path, std::move(merged));
+		base.from_source = from_source;
 	}
 	return base;
 }

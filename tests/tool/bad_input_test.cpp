@@ -1,6 +1,7 @@
-// qv7042-dts handed bad files, run as a program: each case must end with exactly one
-// line "qv7042-dts: error: <where>: <why>" on stderr naming the file at fault and
-// saying why, exit status 2, nothing on stdout, and no file left behind in the
+// qv7042-dts handed bad files and bad command lines, run as a program: each case
+// must end with exactly one line "qv7042-dts: error: <where>: <why>" on stderr
+// naming the file, side or word at fault and saying why (then, for cpp or dtc,
+// their message and the tool's hint), exit status 2, nothing on stdout, and no file left behind in the
 // directory of the run (no output, no temporary) nor one removed.
 #include "tool_run.h"
 
@@ -60,6 +61,7 @@ struct bad_input_case {
 	// begins with this (it names the same file), or null for none.
 	const char *compiler_message = nullptr;
 	bool why_is_all = false; // the reason is exactly why
+	const char *hint = nullptr; // the last line of stderr, when a hint must end it
 };
 
 void PrintTo(const bad_input_case &c, std::ostream *os)
@@ -89,6 +91,29 @@ tool_call parse_source(const std::string &source)
 tool_call with_args(tool_call c, std::initializer_list<std::string> more)
 {
 	c.args.insert(c.args.end(), more);
+	return c;
+}
+
+tool_call parse_stdin(const std::string &input)
+{
+	tool_call c = parse_args("-");
+	c.input = input;
+	return c;
+}
+
+tool_call run_of(std::initializer_list<std::string> args)
+{
+	return { args, "", {}, {}, {}, {} };
+}
+
+// A source that includes one header, with -I for each directory given.
+tool_call including(const std::string &header, std::initializer_list<std::string> include_dirs)
+{
+	tool_call c = parse_source("/dts-v1/;\n#include <" + header + ">\n/ { };\n");
+	for (const std::string &d : include_dirs) {
+		c.args.insert(c.args.end(), { "-I", d });
+		c.dirs.push_back(d);
+	}
 	return c;
 }
 
@@ -178,7 +203,106 @@ const bad_input_case cases[] = {
 		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&nowhere { x = <1>; };\n";
 		  return c;
 	  },
-	  "ovl.dts", "cannot be applied to in.dts" },
+	  "ovl.dts", "cannot be applied to in.dts: FDT_ERR_NOTFOUND (target <&nowhere> of /fragment@0 is not in the base)",
+	  nullptr, true },
+	{ "overlay_whose_target_path_is_not_in_the_base",
+	  [] {
+		  tool_call c = with_args(parse_source(good_dts), { "--overlay", "ovl.dts" });
+		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&{/soc/wlc@3b} { x = <1>; };\n";
+		  return c;
+	  },
+	  "ovl.dts",
+	  "cannot be applied to in.dts: FDT_ERR_NOTFOUND (target-path \"/soc/wlc@3b\" of /fragment@0 is not in "
+	  "the base)",
+	  nullptr, true },
+	{ "overlay_using_a_label_not_in_the_base",
+	  [] {
+		  tool_call c = with_args(parse_source("/dts-v1/;\n/ {\n\twlc: wlc@3b {\n\t\tcompatible = "
+						       "\"qv7042,adsp\";\n\t};\n};\n"),
+					  { "--overlay", "ovl.dts" });
+		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&wlc { vdd-supply = <&vreg_l5>; };\n";
+		  return c;
+	  },
+	  "ovl.dts",
+	  "cannot be applied to in.dts: FDT_ERR_NOTFOUND (label &vreg_l5, used in vdd-supply of "
+	  "/fragment@0/__overlay__, is not in the base)",
+	  nullptr, true },
+	// good_dtb() is compiled without -@, so it has no labels to apply &wlc to.
+	{ "overlay_by_label_on_a_base_without_symbols",
+	  [] {
+		  tool_call c = with_args(parse_of(good_dtb()), { "--overlay", "ovl.dts" });
+		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&wlc { gpio_en = <1>; };\n";
+		  return c;
+	  },
+	  "ovl.dts",
+	  "cannot be applied to in.dtb: FDT_ERR_NOTFOUND (the base has no __symbols__, so no label of the "
+	  "overlay can be found: compile it with dtc -@" },
+	// The overlay applies; what is wrong after it is the input's.
+	{ "no_chip_after_the_overlay_names_the_input",
+	  [] {
+		  tool_call c = with_args(parse_source(good_dts), { "--overlay", "ovl.dts" });
+		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&{/wlc@3b} { compatible = \"other,chip\"; };\n";
+		  return c;
+	  },
+	  "in.dts", "no node with compatible \"qv7042,adsp\"" },
+	{ "empty_standard_input", [] { return parse_stdin(""); }, "standard input", "empty file", nullptr, true },
+	{ "standard_input_with_a_syntax_error", [] { return parse_stdin("/dts-v1/;\n/ {\n\tx = <1 ;\n};\n"); },
+	  "standard input", "dtc failed:", "Error: <stdin>:3." },
+	{ "diff_with_no_chip_on_either_side",
+	  [] {
+		  tool_call c = run_of({ "diff", "in.dts", "in.dts" });
+		  c.files["in.dts"] = "/dts-v1/;\n/ {\n\twlc { compatible = \"other,chip\"; };\n};\n";
+		  return c;
+	  },
+	  "in.dts (A)", "no node with compatible \"qv7042,adsp\"" },
+	{ "diff_with_two_chips_on_side_b",
+	  [] {
+		  tool_call c = run_of({ "diff", "in.dts", "two.dts" });
+		  c.files["in.dts"] = good_dts;
+		  c.files["two.dts"] = "/dts-v1/;\n/ {\n\ta { compatible = \"qv7042,adsp\"; };\n"
+				       "\tb { compatible = \"qv7042,adsp\"; };\n};\n";
+		  return c;
+	  },
+	  "two.dts (B)", "2 nodes with compatible \"qv7042,adsp\"" },
+	{ "unknown_subcommand", [] { return run_of({ "bogus", "in.dts" }); }, "command line",
+	  "bogus: no such subcommand (there are parse, decode, check, diff, node)", nullptr, true },
+	{ "log_mask_not_a_number", [] { return with_args(parse_source(good_dts), { "--log-mask", "abc" }); },
+	  "command line", "--log-mask: abc is not a mask: a mask is a number from 0 to 4294967295" },
+	{ "log_mask_beyond_32_bits",
+	  [] { return with_args(parse_source(good_dts), { "--log-mask", "4294967296" }); }, "command line",
+	  "--log-mask: 4294967296 is not a mask" },
+	{ "node_given_empty", [] { return with_args(parse_source(good_dts), { "--node", "" }); }, "command line",
+	  "--node: is empty" },
+	// cpp's message names the header; the hint says why it is not found.
+	{ "include_through_a_broken_link",
+	  [] {
+		  tool_call c = including("dt-bindings/input/linux-event-codes.h", { "linux/include" });
+		  c.links["linux/include/dt-bindings/input/linux-event-codes.h"] = "../../uapi/linux/input-event-codes.h";
+		  return c;
+	  },
+	  "in.dts", "cpp failed:", "in.dts:2:10: fatal error: dt-bindings/input/linux-event-codes.h", false,
+	  "hint: dt-bindings/input/linux-event-codes.h is not found: "
+	  "linux/include/dt-bindings/input/linux-event-codes.h is a broken symbolic link to "
+	  "../../uapi/linux/input-event-codes.h, which does not exist" },
+	{ "include_in_none_of_the_directories_given",
+	  [] { return including("dt-bindings/none.h", { "linux/include", "linux/scripts/dtc/include-prefixes" }); },
+	  "in.dts", "cpp failed:", "in.dts:2:10: fatal error: dt-bindings/none.h", false,
+	  "hint: dt-bindings/none.h is in none of the include directories (., linux/include, "
+	  "linux/scripts/dtc/include-prefixes)" },
+	{ "include_in_the_kernel_directory_not_given",
+	  [] {
+		  tool_call c = including("arm64/soc.dtsi", { "linux/include" });
+		  c.files["linux/scripts/dtc/include-prefixes/arm64/soc.dtsi"] = "/ { };\n";
+		  return c;
+	  },
+	  "in.dts", "cpp failed:", "in.dts:2:10: fatal error: arm64/soc.dtsi", false,
+	  "hint: arm64/soc.dtsi is in linux/scripts/dtc/include-prefixes: add -I "
+	  "linux/scripts/dtc/include-prefixes" },
+	{ "include_with_one_kernel_directory_given",
+	  [] { return including("dt-bindings/none.h", { "linux/include" }); }, "in.dts", "cpp failed:",
+	  "in.dts:2:10: fatal error: dt-bindings/none.h", false,
+	  "hint: dt-bindings/none.h is in none of the include directories: add -I DIR for the one that holds "
+	  "it (for a kernel tree: -I scripts/dtc/include-prefixes)" },
 	{ "live_tree_with_a_property_that_cannot_be_read",
 	  [] {
 		  tool_call c = parse_args("live");
@@ -256,6 +380,9 @@ TEST_P(BadInput, OneErrorLineStatus2NoOutput)
 		EXPECT_EQ(err[0].compare(prefix.size(), strlen(c.why), c.why), 0)
 			<< "error line: " << err[0] << "\nexpected the reason to begin with: " << c.why;
 	EXPECT_EQ(r.err.back(), '\n') << "the error line is not ended";
+	if (c.hint) {
+		EXPECT_EQ(err.back(), c.hint) << "the last line of stderr";
+	}
 
 	for (const std::string &name : r.after)
 		EXPECT_TRUE(r.before.count(name)) << "left behind: " << name;
