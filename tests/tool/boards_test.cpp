@@ -149,6 +149,18 @@ const board_case board_cases[] = {
 	  "/soc@0/i2c@a84000/wireless-charger@3b", nullptr },
 	{ "charger_by_overlay_then_tuned", "board_no_charger.dts", { "ovl_add_charger.dts", "ovl_tune.dts" },
 	  "wlc", "/soc@0/i2c@a84000/wireless-charger@3b", nullptr },
+	{ "hdk_status_ok_is_enabled", "board_hdk.dts", { "ovl_status_ok.dts" }, "",
+	  "/soc@0/i2c@a90000/wireless-charger@3b", nullptr },
+	{ "hdk_compatible_in_capitals", "board_hdk.dts", { "ovl_compatible_caps.dts" }, "",
+	  "/soc@0/i2c@a90000/wireless-charger@3b", nullptr },
+	{ "hdk_label_before_an_alias_of_its_name", "board_hdk.dts", { "ovl_alias_wlc.dts" }, "&wlc",
+	  "/soc@0/i2c@a90000/wireless-charger@3b", nullptr },
+	{ "hdk_alias_of_the_labels_name", "board_hdk.dts", { "ovl_alias_wlc.dts" }, "wlc", "/soc@0/i2c@a90000",
+	  "compatible" },
+	{ "hdk_node_by_label_and_path", "board_hdk.dts", {}, "soc/i2c@a90000/wireless-charger@3b",
+	  "/soc@0/i2c@a90000/wireless-charger@3b", nullptr },
+	{ "hdk_overlay_needs_the_kernels_cpp_flags", "board_hdk.dts", { "ovl_cpp_flags.dts" }, "",
+	  "/soc@0/i2c@a90000/wireless-charger@3b", nullptr },
 };
 
 class BoardRoutes : public testing::TestWithParam<board_case> {};
@@ -259,6 +271,7 @@ struct command_case {
 	int status;
 	std::vector<std::string> stderr_has; // in this order
 	bool stdout_empty;
+	std::vector<std::string> stdout_has = {}; // in this order
 };
 
 void PrintTo(const command_case &c, std::ostream *os)
@@ -331,8 +344,61 @@ const command_case command_cases[] = {
 	{ "overlay_label_not_in_the_base",
 	  { "parse", "$B/board_laptop.dts", "-I", "INC", "--overlay", "$B/ovl_add_charger.dts" },
 	  2,
-	  { "$B/ovl_add_charger.dts: cannot be applied to $B/board_laptop.dts: FDT_ERR_NOTFOUND" },
+	  { "$B/ovl_add_charger.dts: cannot be applied to $B/board_laptop.dts: FDT_ERR_NOTFOUND (target <&i2c3> "
+	    "of /fragment@0 is not in the base)\n" },
 	  true },
+	// The warning after an overlay names the input, and the bus that is off.
+	{ "disabled_bus_named_after_an_overlay",
+	  { "parse", "-I", "INC", "$B/board_hdk.dts", "--overlay", "$B/ovl_disable_bus.dts", "--log-mask", "0" },
+	  0,
+	  { "qv7042-dts: warning: $B/board_hdk.dts: status: of /soc@0/i2c@a90000 is \"disabled\": the kernel "
+	    "does not probe the nodes under it, so the module never builds this block (status = \"okay\"; in "
+	    "/soc@0/i2c@a90000)\n" },
+	  false },
+	{ "disabled_node_warning_in_one_pair_of_brackets",
+	  { "node", "$B/board_laptop.dts", "--node", "&wlc_alt" },
+	  0,
+	  { "qv7042-dts: warning: $B/board_laptop.dts: status: is \"disabled\": the kernel does not probe a node "
+	    "that is not \"okay\", so the module never builds this block (status = \"okay\"; or leave status "
+	    "out)\n" },
+	  false },
+	{ "label_and_child_path_of_a_missing_child",
+	  { "node", "-I", "INC", "$B/board_hdk.dts", "--node", "soc/i2c@a90000/wireless-charger@3c" },
+	  2,
+	  { "node soc/i2c@a90000/wireless-charger@3c: soc has no node i2c@a90000/wireless-charger@3c" },
+	  true },
+	// Without cpp's -undef, "linux" is a macro and the property is "1,code".
+	{ "cpp_defines_no_system_macros",
+	  { "node", "-I", "INC", "$B/board_hdk.dts", "--overlay", "$B/ovl_cpp_flags.dts", "--node", "/keys/key-power" },
+	  0,
+	  { "warning: $B/board_hdk.dts: compatible: is missing" },
+	  false,
+	  { "// /keys/key-power\n", "\tlinux,code = [00 00 00 74];\n" } },
+	// The base has no charger; only the overlaid side has one, so all of its
+	// fields are new.
+	{ "diff_of_an_overlay_that_adds_the_chip",
+	  { "diff", "-I", "INC", "$B/board_no_charger.dts", "$B/board_no_charger.dts", "--overlay-b",
+	    "$B/ovl_add_charger.dts" },
+	  1,
+	  { "qv7042-dts: warning: $B/board_no_charger.dts (A): no node with compatible \"qv7042,adsp\"" },
+	  false,
+	  { "--- $B/board_no_charger.dts\n+++ $B/board_no_charger.dts\n     0  rx_ldo_cfg_5v\n        - (no node)\n"
+	    "        + 01 02 03 04 05 06 07 08\n",
+	    "   100  gpio_en\n        - (no node)\n" } },
+	{ "diff_json_of_an_overlay_that_adds_the_chip",
+	  { "diff", "-I", "INC", "$B/board_no_charger.dts", "$B/board_no_charger.dts", "--overlay-b",
+	    "$B/ovl_add_charger.dts", "--format", "json" },
+	  1,
+	  { "(A): no node with compatible" },
+	  false,
+	  { "\"field\": \"rx_ldo_cfg_5v\",\n      \"offset\": 0,\n      \"size\": 8,\n      \"a\": null,\n"
+	    "      \"b\": \"01 02 03 04 05 06 07 08\"" } },
+	{ "diff_with_the_node_only_in_a",
+	  { "diff", "-I", "INC", "$B/board_hdk.dts", "$B/board_no_charger.dts" },
+	  1,
+	  { "qv7042-dts: warning: $B/board_no_charger.dts (B): no node with compatible \"qv7042,adsp\"" },
+	  false,
+	  { "   100  gpio_en\n        - 259\n        + (no node)\n" } },
 	{ "diff_both_sides_overlaid",
 	  { "diff", "-I", "INC", "$B/board_hdk.dts", "$B/board_hdk.dts", "--overlay-b", "$B/ovl_tune.dts" },
 	  1,
@@ -364,6 +430,13 @@ TEST_P(BoardCommands, StatusAndMessages)
 		size_t found = r.err.find(expand(part), at);
 		EXPECT_NE(found, std::string::npos) << "\"" << expand(part) << "\" not in (after " << at
 						    << "):\n" << r.err;
+		at = found == std::string::npos ? at : found + 1;
+	}
+	at = 0;
+	for (const std::string &part : c.stdout_has) {
+		size_t found = r.out.find(expand(part), at);
+		EXPECT_NE(found, std::string::npos) << "\"" << expand(part) << "\" not on stdout (after " << at
+						    << "):\n" << r.out;
 		at = found == std::string::npos ? at : found + 1;
 	}
 	if (c.status != 2 && c.stderr_has.empty()) {
