@@ -188,7 +188,8 @@ std::string node_spec_check(std::string &value)
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 {
 	cmd->add_option("--node", o.tree.node,
-			"the node: a path, an alias or a label (default: the one enabled node "
+			"the node: a path, an alias or a label (&label: only the label), "
+			"either followed by /child/path (default: the one enabled node "
 			"with compatible \"qv7042,adsp\")")
 		->check(CLI::Validator(node_spec_check, ""));
 	cmd->add_option("-I,--include", o.tree.include_dirs,
@@ -265,8 +266,10 @@ CLI::App *add_diff(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("diff", "Show the block fields in which A and B differ");
 	cmd->footer("A and B are each a block file (1104 bytes) or a device tree (.dts, .dtb),\n"
-		    "which is parsed first. Exit status: 0 equal, 1 different, 2 an input could\n"
-		    "not be read.\n"
+		    "which is parsed first; a tree with no node to parse has no block, and every\n"
+		    "field of the other side is shown against \"(no node)\".\n"
+		    "Exit status: 0 equal, 1 different, 2 an input could not be read or neither\n"
+		    "side has the node.\n"
 		    "Examples:\n"
 		    "  qv7042-dts diff old.dts new.dts\n"
 		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
