@@ -48,8 +48,9 @@ bool ends_with_dir(std::string dir, const std::string &tail)
 {
 	while (dir.size() > 1 && dir.back() == '/')
 		dir.pop_back();
-	return dir == tail || (dir.size() > tail.size() && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0 &&
-			       dir[dir.size() - tail.size() - 1] == '/');
+	size_t cut = dir.size() - tail.size();
+	return dir == tail || (dir.size() > tail.size() && dir.compare(cut, tail.size(), tail) == 0 &&
+			       dir[cut - 1] == '/');
 }
 
 // The first component of dir/name that is a symbolic link to nothing (a

@@ -203,7 +203,8 @@ const bad_input_case cases[] = {
 		  c.files["ovl.dts"] = "/dts-v1/;\n/plugin/;\n&nowhere { x = <1>; };\n";
 		  return c;
 	  },
-	  "ovl.dts", "cannot be applied to in.dts: FDT_ERR_NOTFOUND (target <&nowhere> of /fragment@0 is not in the base)",
+	  "ovl.dts",
+	  "cannot be applied to in.dts: FDT_ERR_NOTFOUND (target <&nowhere> of /fragment@0 is not in the base)",
 	  nullptr, true },
 	{ "overlay_whose_target_path_is_not_in_the_base",
 	  [] {
@@ -277,7 +278,8 @@ const bad_input_case cases[] = {
 	{ "include_through_a_broken_link",
 	  [] {
 		  tool_call c = including("dt-bindings/input/linux-event-codes.h", { "linux/include" });
-		  c.links["linux/include/dt-bindings/input/linux-event-codes.h"] = "../../uapi/linux/input-event-codes.h";
+		  c.links["linux/include/dt-bindings/input/linux-event-codes.h"] =
+			  "../../uapi/linux/input-event-codes.h";
 		  return c;
 	  },
 	  "in.dts", "cpp failed:", "in.dts:2:10: fatal error: dt-bindings/input/linux-event-codes.h", false,

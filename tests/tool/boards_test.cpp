@@ -369,7 +369,8 @@ const command_case command_cases[] = {
 	  true },
 	// Without cpp's -undef, "linux" is a macro and the property is "1,code".
 	{ "cpp_defines_no_system_macros",
-	  { "node", "-I", "INC", "$B/board_hdk.dts", "--overlay", "$B/ovl_cpp_flags.dts", "--node", "/keys/key-power" },
+	  { "node", "-I", "INC", "$B/board_hdk.dts", "--overlay", "$B/ovl_cpp_flags.dts", "--node",
+	    "/keys/key-power" },
 	  0,
 	  { "warning: $B/board_hdk.dts: compatible: is missing" },
 	  false,

@@ -49,13 +49,15 @@ void PrintTo(const completion_case &c, std::ostream *os)
 const completion_case cases[] = {
 	{ "subcommand_beside_a_directory_of_its_name", { "d" }, { "decode", "diff" }, false },
 	{ "every_subcommand", { "" }, { "check", "decode", "diff", "node", "parse" }, false },
-	{ "format_word_beside_a_directory_of_its_name", { "parse", "board.dts", "--format", "b" }, { "bin" }, false },
+	{ "format_word_beside_a_directory_of_its_name", { "parse", "board.dts", "--format", "b" }, { "bin" },
+	  false },
 	{ "format_words_of_decode", { "decode", "block.bin", "--format", "" }, { "json", "text" }, false },
 	{ "option_names", { "parse", "board.dts", "--f" }, { "--format" }, false },
 	{ "include_directories_only", { "check", "-I", "" }, { "bin", "diffs", "include" }, true },
 	{ "include_directory_by_prefix", { "node", "--include", "in" }, { "include" }, true },
 	{ "input_file", { "parse", "bo" }, { "board.dtb", "board.dts" }, true },
-	{ "output_file", { "parse", "board.dts", "-o", "b" }, { "bin", "block.bin", "board.dtb", "board.dts" }, true },
+	{ "output_file", { "parse", "board.dts", "-o", "b" }, { "bin", "block.bin", "board.dtb", "board.dts" },
+	  true },
 	{ "overlay_file", { "diff", "a.bin", "board.dts", "--overlay-b", "c" }, { "charger.dtbo" }, true },
 	{ "node_takes_no_file", { "parse", "board.dts", "--node", "" }, {}, false },
 	{ "log_mask_takes_no_file", { "parse", "board.dts", "--log-mask", "" }, {}, false },
@@ -98,7 +100,8 @@ TEST_P(Completion, OffersTheWordsAndNamesOnlyFiles)
 	}
 	reply.erase(""); // no words: printf prints its format once, with an empty word
 	EXPECT_EQ(reply, c.reply);
-	EXPECT_EQ(compopt, c.as_file_names ? std::vector<std::string>{ "-o filenames" } : std::vector<std::string>{});
+	const std::vector<std::string> names = { "-o filenames" };
+	EXPECT_EQ(compopt, c.as_file_names ? names : std::vector<std::string>{});
 	// Names are asked for case by case; the registration treats no word as one.
 	EXPECT_EQ(spec.find("-o filenames"), std::string::npos) << spec;
 	EXPECT_NE(spec.find(" -F "), std::string::npos) << spec;
