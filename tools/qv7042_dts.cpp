@@ -169,7 +169,7 @@ CLI::Validator log_mask_check()
 				return "";
 			return value + " is not a mask: a mask is a number from 0 to 4294967295 "
 				       "whose bits choose the log lines written (1 errors, 4 info; "
-				       "7, the default, both)";
+				       "the default 7 writes every line)";
 		},
 		"UINT in [0 - 4294967295]");
 }
