@@ -91,5 +91,5 @@ END {
 	if (count["-", "foot"])
 		printf ".nf\n%s.fi\n", lines_of("-", "foot")
 	printf ".SH \"SEE ALSO\"\ndtc(1), fdtget(1), fdtoverlay(1), cpp(1)\n"
-	printf ".PP\nEvery output form and finding is described in\n.IR %s .\n", esc("docs/tool.md")
+	printf ".PP\nThe manual, with every output form and finding:\n.br\n.I %s\n", esc("docs/tool.md")
 }
