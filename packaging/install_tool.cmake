@@ -32,9 +32,9 @@ file(READ "${qv7042_man_page}" page)
 string(REPLACE "\\" "\\e" roff_docdir "${docdir}")
 string(REPLACE "-" "\\-" roff_docdir "${roff_docdir}")
 string(REPLACE "docs/tool.md" "${roff_docdir}/tool.md" page "${page}")
-# One work directory per documentation path: an install and a package made
-# from the same build at once do not share a file.
-string(MD5 key "${docdir}")
+# One work directory per staging root and documentation path: installs and
+# packages made from the same build at once do not share a file.
+string(MD5 key "$ENV{DESTDIR}|${docdir}")
 set(work "${qv7042_work}/${key}")
 file(REMOVE "${work}/qv7042-dts.1" "${work}/qv7042-dts.1.gz")
 file(WRITE "${work}/qv7042-dts.1" "${page}")
