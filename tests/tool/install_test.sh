@@ -5,8 +5,7 @@
 # (manual, example, copyright, changelog) are there; the man page renders,
 # has a date and gives each subcommand's exit statuses as the tool returns
 # them, and the completion completes every subcommand and option that --help
-# lists; the .deb holds the same files with lintian's overrides, owned by root,
-# with its description and its Depends.
+# lists. The .deb: package_test.sh.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
 
@@ -226,47 +225,6 @@ done
 mkdir -p "$tmp/words/include-dir"
 [ "$(cd "$tmp/words" && complete_words qv7042-dts check -I 'incl')" = include-dir ] ||
 	fail "completion of check -I gives no directory"
-
-# The package: its control fields, the same files and lintian's overrides,
-# owned by root with Debian's modes (made under umask 077), the tool stripped.
-if cpack -G DEB -B "$tmp/package" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1; then
-	deb=$(ls "$tmp/package"/*.deb)
-	dpkg-deb -I "$deb" >"$tmp/control.txt"
-	grep -q "^ Package: qv7042-dts$" "$tmp/control.txt" || fail "package name: $(cat "$tmp/control.txt")"
-	grep -q "^ Version: $version$" "$tmp/control.txt" || fail "package version"
-	for dep in device-tree-compiler cpp; do
-		grep -E "^ Depends: " "$tmp/control.txt" | grep -qE "(: |, )$dep(,|$| )" ||
-			fail "Depends does not name $dep: $(grep Depends "$tmp/control.txt")"
-	done
-	# Linked statically the tool needs no library package; linked against
-	# shared ones (the sanitizer builds), dpkg-shlibdeps must have named libc6.
-	depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sort | tr '\n' ' ')
-	if readelf -lW "$build/qv7042-dts" | grep -q 'INTERP'; then
-		grep -qE '(^| )libc6' <<<"$depends" || fail "linked dynamically, yet Depends is [$depends]"
-	else
-		[ "$depends" = "cpp device-tree-compiler " ] || fail "linked statically, yet Depends is [$depends]"
-	fi
-	# A synopsis under 80 characters and an extended description.
-	description=$(dpkg-deb -f "$deb" Description)
-	synopsis=$(head -1 <<<"$description")
-	[ ${#synopsis} -lt 80 ] || fail "the synopsis has ${#synopsis} characters: $synopsis"
-	[ "$(tail -n +2 <<<"$description" | grep -c '[a-z]')" -ge 3 ] ||
-		fail "no extended description: $description"
-	in_deb=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
-	[ "$in_deb" = "$(printf '%s\n' "${installed_files[@]}" share/lintian/overrides/qv7042-dts | sort)" ] ||
-		fail "the package holds: $in_deb"
-	entries=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" ||
-		!($1 == "drwxr-xr-x" || $1 == (($6 ~ /\/bin\//) ? "-rwxr-xr-x" : "-rw-r--r--"))')
-	[ -z "$entries" ] || fail "the package has entries not root:root 0755/0644: $entries"
-	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/qv7042-dts >"$tmp/packaged-tool"
-	[ -s "$tmp/packaged-tool" ] && [ -z "$(stripped_faults "$tmp/packaged-tool")" ] ||
-		fail "the packaged tool keeps: $(stripped_faults "$tmp/packaged-tool")"
-	dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/qv7042-dts.1.gz | zcat |
-		grep -q '/usr/share/doc/qv7042\\-dts/tool.md' || fail "the packaged man page does not point to /usr/share/doc"
-else
-	cat "$tmp/cpack.log"
-	fail "cpack -G DEB"
-fi
 
 [ $failed = 0 ] && echo "install checks passed"
 exit $failed
