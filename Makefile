@@ -12,13 +12,15 @@ TEST_TARGETS := test-host
 
 include $(sort $(wildcard mk/*.mk))
 
-.PHONY: deps build run test test-host clean
+.PHONY: deps configure build run test test-host clean
 
 deps:
 	@scripts/install-deps $(HOST_PACKAGES)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build

@@ -214,7 +214,8 @@ const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
 CLI::App *add_parse(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("parse", "Parse the chip's node and show the block");
-	cmd->footer("Examples:\n"
+	cmd->footer("Exit status: 0 the block was shown or written, 2 an error (nothing on stdout).\n"
+		    "Examples:\n"
 		    "  qv7042-dts parse board.dts                  hex dump on stdout, log on stderr\n"
 		    "  qv7042-dts parse board.dts --format json    every field by name\n"
 		    "  qv7042-dts parse board.dtb -o block.bin     the 1104 raw bytes to a file\n"
@@ -236,7 +237,8 @@ CLI::App *add_parse(CLI::App &app, options &o)
 CLI::App *add_decode(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("decode", "Show a 1104-byte block field by field");
-	cmd->footer("Examples:\n"
+	cmd->footer("Exit status: 0 the block was shown, 2 an error (unreadable, or not 1104 bytes).\n"
+		    "Examples:\n"
 		    "  qv7042-dts decode block.bin                 aligned text, grouped like the block\n"
 		    "  qv7042-dts decode block.bin --format json   the same as JSON (see docs/tool.md)\n");
 	cmd->add_option("BLOCK", o.input, "a block file of exactly 1104 bytes")->required();
@@ -268,8 +270,7 @@ CLI::App *add_diff(CLI::App &app, options &o)
 	cmd->footer("A and B are each a block file (1104 bytes) or a device tree (.dts, .dtb),\n"
 		    "which is parsed first; a tree with no node to parse has no block, and every\n"
 		    "field of the other side is shown against \"(no node)\".\n"
-		    "Exit status: 0 equal, 1 different, 2 an input could not be read or neither\n"
-		    "side has the node.\n"
+		    "Exit status: 0 equal, 1 different, 2 an input is unreadable or neither side has the node.\n"
 		    "Examples:\n"
 		    "  qv7042-dts diff old.dts new.dts\n"
 		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
@@ -287,6 +288,7 @@ CLI::App *add_node(CLI::App &app, options &o)
 	CLI::App *cmd = app.add_subcommand("node", "Print the properties of the node the tool reads");
 	cmd->footer("Prints \"// PATH\" of the node chosen, then one line per property in the\n"
 		    "node's order, every value as bytes: \"\\tname = [0a 0b];\" or \"\\tname;\".\n"
+		    "Exit status: 0 the node was printed, 2 an error (nothing on stdout).\n"
 		    "Examples:\n"
 		    "  qv7042-dts node board.dts -I linux/include\n"
 		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n");
@@ -305,7 +307,8 @@ int main(int argc, char **argv)
 		   "  qv7042-dts decode block.bin\n"
 		   "  qv7042-dts diff old.dts new.dts\n"
 		   "  qv7042-dts node board.dts\n"
-		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n");
+		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n"
+		   "Exit status: that of the subcommand; 2 when the command line is wrong.\n");
 	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
 	app.require_subcommand(1);
 	options o;

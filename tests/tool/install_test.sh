@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The tool as installed: cmake --install into a fresh DESTDIR puts every file
-# in its place; the installed tool runs; the block header compiles in a C
-# program; the man page renders and the completion completes every subcommand
-# and option that --help lists; the .deb holds the same files and its Depends.
+# in its place, with Debian's modes whatever the umask; the installed tool is
+# stripped and runs; the block header compiles in a C program; the documents
+# (manual, example, copyright, changelog) are there; the man page renders,
+# has a date and gives each subcommand's exit statuses as the tool returns
+# them, and the completion completes every subcommand and option that --help
+# lists. The .deb: package_test.sh.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
 
@@ -22,6 +25,8 @@ fail() {
 subcommands() { "$1" --help | sed -n '/^Subcommands:$/,/^$/p' | awk 'NR > 1 && NF { print $1 }'; }
 options_of() { "$1" "$2" --help | sed -n '/^Options:$/,/^$/p' | grep -oE '^  -[^ ]+' | tr -d ' ' | tr ',' '\n'; }
 
+# The modes installed are those Debian expects however restrictive the umask.
+umask 077
 if ! DESTDIR=$tmp/dest cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
 	cat "$tmp/install.log"
 	fail "cmake --install"
@@ -37,6 +42,10 @@ installed_files=(
 	include/qv7042-dts/include/kernel/kernel_types.h
 	include/qv7042-dts/include/dts/adsp_wlc.h
 	share/qv7042-dts/bindings/qv7042,adsp.yaml
+	share/doc/qv7042-dts/tool.md
+	share/doc/qv7042-dts/examples/board.dts
+	share/doc/qv7042-dts/copyright
+	share/doc/qv7042-dts/changelog.gz
 )
 for f in "${installed_files[@]}"; do
 	[ -f "$root/$f" ] || fail "not installed: $prefix/$f"
@@ -49,9 +58,37 @@ extra=$(cd "$root" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(prin
 for pair in qv7042_adsp/qv7042_adsp.h:include/qv7042-dts/qv7042_adsp/qv7042_adsp.h \
 	include/kernel/kernel_types.h:include/qv7042-dts/include/kernel/kernel_types.h \
 	include/dts/adsp_wlc.h:include/qv7042-dts/include/dts/adsp_wlc.h \
-	docs/bindings/qv7042,adsp.yaml:share/qv7042-dts/bindings/qv7042,adsp.yaml; do
+	docs/bindings/qv7042,adsp.yaml:share/qv7042-dts/bindings/qv7042,adsp.yaml \
+	docs/tool.md:share/doc/qv7042-dts/tool.md \
+	examples/board.dts:share/doc/qv7042-dts/examples/board.dts \
+	packaging/copyright:share/doc/qv7042-dts/copyright; do
 	cmp -s "$src/${pair%%:*}" "$root/${pair#*:}" || fail "$prefix/${pair#*:} differs from ${pair%%:*}"
 done
+# Directories and programs 0755, every other file 0644 (the umask was 077).
+modes=$(cd "$tmp/dest" && find . -mindepth 1 -printf '%y %m %p\n' |
+	awk '!(($1 == "d" && $2 == 755) || ($1 == "f" && $2 == (($3 ~ /\/bin\//) ? 755 : 644)))')
+[ -z "$modes" ] || fail "installed with other modes than 0755/0644: $modes"
+
+# The changelog: the source's, compressed with gzip -9n (no name, no time), its
+# latest entry the version built.
+gzip -9n -c "$src/packaging/changelog" | cmp -s - "$root/share/doc/qv7042-dts/changelog.gz" ||
+	fail "changelog.gz is not packaging/changelog compressed with gzip -9n"
+zcat "$root/share/doc/qv7042-dts/changelog.gz" >"$tmp/changelog"
+v=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>&1)
+[ "$v" = "$version" ] || fail "the changelog's latest entry is '$v', not $version"
+
+# Stripped as Debian strips (no symbols, debug info or .comment), and with the
+# build tree's build ID, whose binary keeps the debug info for a debugger.
+stripped_faults() {
+	readelf -SW "$1" | grep -oE ' \.(symtab|debug_[a-z_]+|comment|note) ' | sort -u | tr -d ' ' | tr '\n' ' '
+}
+build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+[ -z "$(stripped_faults "$root/bin/qv7042-dts")" ] ||
+	fail "the installed tool keeps: $(stripped_faults "$root/bin/qv7042-dts")"
+[ -n "$(stripped_faults "$build/qv7042-dts")" ] ||
+	fail "the build tree's tool has no symbols: the check above proves nothing"
+[ -n "$(build_id "$root/bin/qv7042-dts")" ] && [ "$(build_id "$root/bin/qv7042-dts")" = "$(build_id "$build/qv7042-dts")" ] ||
+	fail "the installed tool's build ID '$(build_id "$root/bin/qv7042-dts")' is not the build's"
 
 # The installed tool runs on its own.
 tool=$root/bin/qv7042-dts
@@ -101,6 +138,75 @@ for s in "${subs[@]}"; do
 	done
 done
 
+# The page's date: a real day, not after today; the generator takes it from
+# SOURCE_DATE_EPOCH when set, else from the last commit (in a checkout), else
+# from today.
+page=$tmp/page.1
+zcat "$root/share/man/man1/qv7042-dts.1.gz" >"$page"
+th_date() { awk '$1 == ".TH" { print $4 }' "$1" | tr -d '"'; }
+d=$(th_date "$page")
+[[ $d =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] && date -u -d "$d" >/dev/null 2>&1 && [[ ! $d > $(date -u +%F) ]] ||
+	fail "the man page's .TH date is '$d'"
+if git -C "$src" log -1 --format=%ct >/dev/null 2>&1; then
+	want_date=$(date -u -d "@$(git -C "$src" log -1 --format=%ct)" +%F)
+else
+	want_date=$(date -u +%F)
+fi
+for case in "86400:1970-01-02" "1798156800:2026-12-25" ":$want_date"; do
+	epoch=${case%%:*} want=${case#*:}
+	if [ -n "$epoch" ]; then
+		SOURCE_DATE_EPOCH=$epoch sh "$src/tools/help/generate.sh" "$tool" "$tmp/gen.1" "$tmp/gen.bash" ||
+			fail "generate.sh with SOURCE_DATE_EPOCH=$epoch exits $?"
+	else
+		env -u SOURCE_DATE_EPOCH sh "$src/tools/help/generate.sh" "$tool" "$tmp/gen.1" "$tmp/gen.bash" ||
+			fail "generate.sh exits $?"
+	fi
+	[ "$(th_date "$tmp/gen.1")" = "$want" ] ||
+		fail "SOURCE_DATE_EPOCH='$epoch' dates the page $(th_date "$tmp/gen.1"), not $want"
+done
+
+# EXIT STATUS gives, for each subcommand, exactly the statuses it returns: the
+# table runs each one to every outcome (an input that is missing is an error).
+fx=$src/tests/tool/fixtures
+board=$src/examples/board.dts
+"$tool" parse "$board" --log-mask 0 -o "$tmp/board.bin" || fail "parse -o exits $?"
+status_runs=(
+	"parse|$board --log-mask 0"
+	"parse|$tmp/missing.dts"
+	"decode|$tmp/board.bin"
+	"decode|$board"
+	"check|$board"
+	"check|$fx/bringup.dts"
+	"check|$tmp/missing.dts"
+	"diff|$board $tmp/board.bin"
+	"diff|$fx/base.dts $fx/versions.dts"
+	"diff|$board $tmp/missing.dts"
+	"node|$board"
+	"node|$tmp/missing.dts"
+)
+declare -A seen
+for run in "${status_runs[@]}"; do
+	s=${run%%|*}
+	# shellcheck disable=SC2086 # the arguments are words
+	"$tool" "$s" ${run#*|} >/dev/null 2>&1
+	seen[$s]="${seen[$s]:-} $?"
+done
+grep -qx '\.SH "EXIT STATUS"' "$page" || fail "the man page has no EXIT STATUS section"
+for s in "${subs[@]}"; do
+	# ".TP", "\fBparse\fR", then the text: "0 the block ..., 2 an error ...".
+	text=$(sed -n '/^\.SH "EXIT STATUS"$/,/^\.SH/p' "$page" | awk -v tag="\\\\fB$s\\\\fR" 'f { print; exit } $0 == tag { f = 1 }')
+	documented=$(grep -oE '(^|, |; )[0-9]+ ' <<<"$text" | tr -dc '0-9\n' | sort -u | tr '\n' ' ')
+	returned=$(tr ' ' '\n' <<<"${seen[$s]:-}" | grep . | sort -u | tr '\n' ' ')
+	[ -n "$returned" ] || fail "no run of $s in the table"
+	[ "$documented" = "$returned" ] ||
+		fail "EXIT STATUS of $s gives [$documented], the runs return [$returned]: $text"
+done
+
+# The manual the page points to is where this install put it.
+docdir=$prefix/share/doc/qv7042-dts
+grep -q "$docdir/tool.md" "$tmp/man.txt" || fail "the man page does not point to $docdir/tool.md"
+grep -q "docs/tool.md" "$tmp/man.txt" && fail "the man page still points to docs/tool.md"
+
 # The completion offers every subcommand and, after each, every option.
 complete_words() {
 	bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
@@ -119,24 +225,6 @@ done
 mkdir -p "$tmp/words/include-dir"
 [ "$(cd "$tmp/words" && complete_words qv7042-dts check -I 'incl')" = include-dir ] ||
 	fail "completion of check -I gives no directory"
-
-# The package: its control fields and the same files.
-if cpack -G DEB -B "$tmp/package" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1; then
-	deb=$(ls "$tmp/package"/*.deb)
-	dpkg-deb -I "$deb" >"$tmp/control.txt"
-	grep -q "^ Package: qv7042-dts$" "$tmp/control.txt" || fail "package name: $(cat "$tmp/control.txt")"
-	grep -q "^ Version: $version$" "$tmp/control.txt" || fail "package version"
-	for dep in device-tree-compiler cpp; do
-		grep -E "^ Depends: " "$tmp/control.txt" | grep -qE "(: |, )$dep(,|$| )" ||
-			fail "Depends does not name $dep: $(grep Depends "$tmp/control.txt")"
-	done
-	in_deb=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
-	[ "$in_deb" = "$(printf '%s\n' "${installed_files[@]}" | sort)" ] ||
-		fail "the package holds: $in_deb"
-else
-	cat "$tmp/cpack.log"
-	fail "cpack -G DEB"
-fi
 
 [ $failed = 0 ] && echo "install checks passed"
 exit $failed

@@ -29,7 +29,11 @@ if ! grep -q '^sub' "$records"; then
 fi
 
 version=$("$tool" --version)
-awk -v version="$version" -f "$here/man_page.awk" "$records" >"$tmp_man"
+# The page's date: SOURCE_DATE_EPOCH when set (a reproducible build gives the
+# same page), else the last commit's, else today's.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}
+date=$(date -u -d "@${epoch:-$(date +%s)}" +%Y-%m-%d)
+awk -v version="$version" -v date="$date" -f "$here/man_page.awk" "$records" >"$tmp_man"
 awk -f "$here/bash_completion.awk" "$records" >"$tmp_completion"
 cat "$here/bash_completion.bash" >>"$tmp_completion"
 mv "$tmp_man" "$man"
