@@ -235,7 +235,7 @@ def generate(docs):
     names, patterns = {}, {}
     for where, text in docs:
         try:
-            doc = yaml.safe_load(text)
+            doc = yaml.load(text, Loader=getattr(yaml, "CSafeLoader", yaml.SafeLoader))
         except yaml.YAMLError as e:
             raise SystemExit("binding_names.py: error: %s: %s" % (where, e))
         if where.endswith("vendor-prefixes.yaml"):
