@@ -11,6 +11,12 @@
 #include <vector>
 
 namespace {
+// dt-core's name syntax ("^[a-zA-Z0-9][a-zA-Z0-9,+\-._]{0,63}$", and "#" and
+// 63 more) admits no longer name, so no binding defines one. It also keeps
+// std::regex, which recurses once per character, off names long enough to
+// exhaust the stack.
+constexpr size_t longest_name = 64;
+
 bool is_exact_name(const char *name)
 {
 	const char *const *end = binding_names + binding_name_count;
@@ -32,6 +38,8 @@ bool binding_defines(const std::string &name)
 {
 	if (is_exact_name(name.c_str()))
 		return true;
+	if (name.size() > longest_name)
+		return false;
 	for (size_t i = 0; i < binding_pattern_count; i++)
 		if (name.find(binding_patterns[i].literal) != std::string::npos &&
 		    std::regex_search(name, compiled(i)))

@@ -20,6 +20,8 @@ struct name_case {
 	bool defined;
 };
 
+const std::string huge_name = std::string(200000, 'a') + "-names";
+
 const name_case name_cases[] = {
 	// dt-schema's core schemas, and the two names the kernel adds.
 	{ "compatible", true },
@@ -93,6 +95,13 @@ const name_case name_cases[] = {
 	// "^[^@]+$") accepts these: kept out, so they are not defined.
 	{ "wlc_boost_level", false },
 	{ "qv7042,boost-level", false },
+	// dt-core's name syntax allows 64 characters at most, so a longer name
+	// is no binding's even where a pattern would match it.
+	// (A name of 200000 characters once took std::regex's recursion past the
+	// stack's end.)
+	{ "vdd-abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyza-supply", true },
+	{ "vdd-abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzab-supply", false },
+	{ huge_name.c_str(), false },
 	// The module's own names are no binding's.
 	{ "gpio_en", false },
 	{ "irq_gpio_num", false },
@@ -101,7 +110,7 @@ const name_case name_cases[] = {
 
 void PrintTo(const name_case &c, std::ostream *os)
 {
-	*os << '"' << c.name << '"';
+	*os << '"' << std::string(c.name).substr(0, 80) << '"';
 }
 
 class BindingName : public testing::TestWithParam<name_case> {};
@@ -114,7 +123,7 @@ TEST_P(BindingName, IsDefinedExactlyWhenABindingDefinesIt)
 INSTANTIATE_TEST_SUITE_P(Table, BindingName, testing::ValuesIn(name_cases),
 			 [](const testing::TestParamInfo<name_case> &i) {
 				 std::string s = std::to_string(i.index) + "_";
-				 for (const char *p = i.param.name; *p; p++)
+				 for (const char *p = i.param.name; *p && s.size() < 80; p++)
 					 s += isalnum((unsigned char)*p) ? *p : '_';
 				 return s;
 			 });
