@@ -7,6 +7,10 @@
 # lengths and defaults, and the defaults against a parse of an empty node
 # (scripts/binding_props.py reads the binding for the Binding tests).
 HOST_PACKAGES += dt-schema device-tree-compiler python3-yaml
+# check's table of the names the kernel's bindings define is generated from
+# Linux 6.1's bindings; with the source installed, a host test regenerates it
+# and fails on any difference from the committed table.
+HOST_PACKAGES += linux-source-6.1
 TEST_TARGETS += test-schema
 
 SCHEMA_BINDING := docs/bindings/qv7042,adsp.yaml

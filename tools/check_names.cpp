@@ -1,9 +1,9 @@
 // Names in check: the nearest known name to a misspelt one, the block fields a
 // property fills, its row in the module's catalogue, and the check of the
 // properties the module never reads.
+#include "binding_names.h"
 #include "block_fields.h"
 #include "check_parts.h"
-#include "standard_props.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,17 +20,24 @@ std::string lower_case(std::string s)
 }
 } // namespace
 
-// The known name closest to name, compared in lower case and, for a name with
-// a vendor prefix, without it.
-std::string nearest(const std::string &raw, const std::vector<std::string> &known, size_t *dist)
+// The known name closest to name, compared in lower case and, when
+// drop_vendor is set and the name has a vendor prefix, without it. Names
+// further than limit are not told apart: *dist is then above limit.
+std::string nearest(const std::string &raw, const std::vector<std::string> &known, size_t *dist,
+		    bool drop_vendor, size_t limit)
 {
 	std::string name = lower_case(raw);
-	if (name.find(',') != std::string::npos)
+	if (drop_vendor && name.find(',') != std::string::npos)
 		name = name.substr(name.find(',') + 1);
 	std::string best;
-	size_t bd = SIZE_MAX;
+	size_t bd = limit + 1;
 	for (const std::string &k : known) {
-		size_t d = edit_distance(name, k);
+		// The distance is at least the difference in length and the bag
+		// distance: a name further by either is no closer.
+		size_t gap = k.size() > name.size() ? k.size() - name.size() : name.size() - k.size();
+		if (gap > bd || bag_distance(name, k) > bd)
+			continue;
+		size_t d = edit_distance(name, k, bd);
 		auto prefix = [&](const std::string &x) {
 			size_t i = 0;
 			while (i < x.size() && i < name.size() && x[i] == name[i])
@@ -47,9 +54,14 @@ std::string nearest(const std::string &raw, const std::vector<std::string> &know
 }
 
 // Close enough to suggest: a third of the name's length, at least 2 edits.
+size_t suggestion_bound(const std::string &name)
+{
+	return std::max<size_t>(2, name.size() / 3);
+}
+
 bool close_enough(const std::string &name, size_t d)
 {
-	return d <= std::max<size_t>(2, name.size() / 3);
+	return d <= suggestion_bound(name);
 }
 
 // Block fields a property fills, by the field table.
@@ -91,12 +103,15 @@ const qv7042_prop *catalogue_row(const std::string &prop)
 // finding explains. One the module can read (known_properties) was cut off by
 // something this parse did; any other is a warning, with the nearest name the
 // module does read when it is close, or the property of a block field whose
-// name was written instead.
+// name was written instead. A name some binding defines is left alone unless
+// it is itself a near miss of the module's names: then it is compared whole,
+// vendor prefix and all, so that another vendor's short property
+// ("snps,lpi_en") is not taken for a slip of the module's ("gpio_en").
 void check_unknown(check_state &c)
 {
 	const std::vector<std::string> &known = known_properties();
 	for (const node_prop &p : c.props) {
-		if (c.asked.count(p.name) || c.explained.count(p.name) || is_standard_property(p.name))
+		if (c.asked.count(p.name) || c.explained.count(p.name))
 			continue;
 		if (std::find(known.begin(), known.end(), p.name) != known.end()) {
 			add(c, { p.name, finding_severity::error, finding_kind::not_read,
@@ -104,8 +119,9 @@ void check_unknown(check_state &c)
 				 "check the properties it depends on", {}, {} });
 			continue;
 		}
+		bool defined = binding_defines(p.name);
 		size_t d;
-		std::string near = nearest(p.name, known, &d);
+		std::string near = nearest(p.name, known, &d, !defined, suggestion_bound(p.name));
 		bool close = close_enough(p.name, d);
 		// A block field's name used for its property is the likeliest slip.
 		for (const field_desc &f : block_fields())
@@ -113,6 +129,8 @@ void check_unknown(check_state &c)
 				near = f.property;
 				close = true;
 			}
+		if (defined && !close)
+			continue;
 		add(c, { p.name, finding_severity::warning, finding_kind::unknown_property,
 			 "is never read by the module" +
 				 (close && !in_node(c, near)
@@ -124,4 +142,3 @@ void check_unknown(check_state &c)
 	}
 }
 } // namespace check_detail
-

@@ -8,6 +8,7 @@
 
 #include "../qv7042_adsp/qv7042_props.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -58,7 +59,11 @@ const std::vector<std::string> &known_properties();
 std::string why_unread(const parse_event &e);
 
 // check_names.cpp: names of properties, sets and block fields.
-std::string nearest(const std::string &raw, const std::vector<std::string> &known, size_t *dist);
+// drop_vendor: compare a name with a vendor prefix without it; names further
+// than limit are not told apart.
+std::string nearest(const std::string &raw, const std::vector<std::string> &known, size_t *dist,
+		    bool drop_vendor = true, size_t limit = SIZE_MAX - 1);
+size_t suggestion_bound(const std::string &name);
 bool close_enough(const std::string &name, size_t d);
 std::vector<std::string> fields_of(const std::string &prop);
 const block_leaf *leaf_at(const std::string &path);

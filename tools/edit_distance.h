@@ -6,6 +6,15 @@
 #include <cstddef>
 #include <string>
 
-size_t edit_distance(const std::string &a, const std::string &b);
+#include <cstdint>
+
+// limit: a distance above it is returned as limit + 1, found as soon as a row
+// of the table has no cell within it (a row's least cell never shrinks).
+size_t edit_distance(const std::string &a, const std::string &b, size_t limit = SIZE_MAX - 1);
+
+// The larger of the characters a has beyond b's and b has beyond a's, counted
+// with repeats: never above the edit distance (one edit changes each count by
+// at most one), and far cheaper, to rule out names before edit_distance.
+size_t bag_distance(const std::string &a, const std::string &b);
 
 #endif

@@ -58,7 +58,7 @@ std::string listing(const check_report &r)
 	return s.str();
 }
 
-void expect_findings(const std::string &path, const expectation &want)
+check_report expect_findings(const std::string &path, const expectation &want)
 {
 	dt_blob blob = dt_load(path);
 	check_report r = check_node(blob, dt_select_node(blob, ""));
@@ -80,6 +80,7 @@ void expect_findings(const std::string &path, const expectation &want)
 		EXPECT_FALSE(f.message.empty()) << f.property;
 		EXPECT_FALSE(f.fix.empty()) << f.property;
 	}
+	return r;
 }
 
 std::vector<std::string> fixture_files()
@@ -112,12 +113,18 @@ TEST(Check, ExampleBoardHasNoFindings)
 	EXPECT_TRUE(r.findings.empty()) << listing(r);
 }
 
-// One change to the clean base at a time.
+// One change to the clean base at a time. Where the wording or the order is
+// what a row holds: message is searched for (as a regular expression) in the
+// message of the finding of the first mistake, and in_order, when given, is
+// every finding, property and kind, in the order check reports them.
+// (The message or the fix: a suggestion is the fix's.)
 struct change {
 	const char *name;
 	const char *body;
 	std::vector<planted> mistakes;
 	std::set<std::string> consequences;
+	const char *message = nullptr;
+	std::vector<planted> in_order = {};
 };
 
 const char *const later_sets[] = { "rx_fod_9v_5v_common",   "rx_fod_9v_5v_tq57n",
@@ -143,12 +150,41 @@ const change changes[] = {
 	  "/delete-property/ rx_fod_20v_15v_common;",
 	  { { "rx_fod_20v_15v_common", "chain" }, { "fod_para_group", "set_not_read" } },
 	  { "rx_fod_20v_15v_ve741", "rx_fod_20v_15v_tq57n" } },
+	// The variant set a group selects comes after its pair's common set, which
+	// is missing: the chain on the common set, each set it cuts off, and the
+	// group's selection of the missing set, nothing else, in that order.
+	{ "variant_selected_common_missing",
+	  "/delete-property/ rx_fod_9v_5v_common;",
+	  { { "rx_fod_9v_5v_common", "chain" }, { "fod_para_group", "set_not_read" } },
+	  { "rx_fod_9v_5v_tq57n", "rx_fod_9v_5v_rz19k", "rx_fod_15v_9v_common", "rx_fod_15v_9v_tq57n",
+	    "rx_fod_20v_15v_common", "rx_fod_20v_15v_ve741", "rx_fod_20v_15v_tq57n" },
+	  nullptr,
+	  { { "rx_fod_9v_5v_common", "chain" }, { "rx_fod_9v_5v_tq57n", "not_read" },
+	    { "rx_fod_9v_5v_rz19k", "not_read" }, { "rx_fod_15v_9v_common", "not_read" },
+	    { "rx_fod_15v_9v_tq57n", "not_read" }, { "rx_fod_20v_15v_common", "not_read" },
+	    { "rx_fod_20v_15v_ve741", "not_read" }, { "rx_fod_20v_15v_tq57n", "not_read" },
+	    { "fod_para_group", "set_not_read" } } },
 	{ "typo", "/delete-property/ irq_gpio_num; irq_gpio_numm = <54>;",
 	  { { "irq_gpio_numm", "unknown_property" } }, {} },
 	{ "prefix_names",
 	  "fod_para_group = \"8866\", \"rx_fod_5v_5v\", \"rx_fod_9v_5v_common\", \"rx_fod_15v\", "
 	  "\"rx_fod_20v_15v_common\";",
 	  { { "fod_para_group", "set_name" } }, {} },
+	// The set a prefix resolves to is not among the others it begins.
+	{ "prefix_begins_others",
+	  "fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v\", "
+	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\";",
+	  { { "fod_para_group", "set_name" } }, {},
+	  R"(resolves to set 1 \(rx_fod_9v_5v_common\); it also begins rx_fod_9v_5v_tq57n, rx_fod_9v_5v_rz19k$)" },
+	// Twelve strings: groups 0 and 1 whole, group 2 begun; the version of
+	// group 1 is refused, and groups 1 and 2 are lost with it.
+	{ "refused_version_of_12_strings",
+	  "fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
+	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\", \"8865\", \"rx_fod_5v_5v_common\", "
+	  "\"rx_fod_9v_5v_common\", \"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\", \"8867\", "
+	  "\"rx_fod_5v_5v_common\";",
+	  { { "fod_para_group", "tx_version" }, { "fod_para_group", "list_length" } }, {},
+	  R"(of group 1 \(string 5\) is refused.*: groups 1 to 2 \(2 groups\) stay zero)" },
 	{ "negative_version",
 	  "fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
 	  "\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\", \"-1\", \"rx_fod_5v_5v_common\", "
@@ -180,6 +216,13 @@ const change changes[] = {
 	  "vdd-supply = <&pmic_irq>; enable-gpios = <&pmic_irq 1 0>; pinctrl-1 = <&pmic_irq>; "
 	  "qv7042,boost-level = <3>;",
 	  { { "qv7042,boost-level", "unknown_property" } }, {} },
+	// A name another binding defines is left alone even when the part after
+	// its vendor prefix is near one of the module's (lpi_en, gpio_en); one
+	// that is itself a near miss of the module's name is still named.
+	{ "binding_names_beside_module_names",
+	  "snps,lpi_en; enhance_ping_irq-gpios = <&pmic_irq 3 0>;",
+	  { { "enhance_ping_irq-gpios", "unknown_property" } }, {},
+	  "did you mean enhance_ping_irq_gpio_num\\?" },
 	{ "near_standard_names",
 	  "vdd-suply = <&pmic_irq>; pinctrl-sleep = <&pmic_irq>; example,nr-gpios = <4>;",
 	  { { "vdd-suply", "unknown_property" }, { "pinctrl-sleep", "unknown_property" },
@@ -210,7 +253,25 @@ class OneChange : public testing::TestWithParam<change> {};
 TEST_P(OneChange, FindingsNameWhatChanged)
 {
 	const change &c = GetParam();
-	expect_findings(base_with(c.name, c.body), { c.mistakes, c.consequences });
+	check_report r = expect_findings(base_with(c.name, c.body), { c.mistakes, c.consequences });
+	if (c.message) {
+		auto f = std::find_if(r.findings.begin(), r.findings.end(), [&](const finding &x) {
+			return x.property == c.mistakes[0].property &&
+			       finding_kind_name(x.kind) == c.mistakes[0].kind;
+		});
+		ASSERT_NE(f, r.findings.end()) << listing(r);
+		std::regex want(c.message);
+		EXPECT_TRUE(std::regex_search(f->message, want) || std::regex_search(f->fix, want))
+			<< c.message << " not in:\n" << listing(r);
+	}
+	if (!c.in_order.empty()) {
+		std::vector<std::string> got, want;
+		for (const finding &f : r.findings)
+			got.push_back(f.property + ":" + finding_kind_name(f.kind));
+		for (const planted &p : c.in_order)
+			want.push_back(p.property + ":" + p.kind);
+		EXPECT_EQ(got, want) << listing(r);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Base, OneChange, testing::ValuesIn(changes),
@@ -325,5 +386,36 @@ TEST(Check, EditDistance)
 	EXPECT_EQ(edit_distance("gpio_en_vaild_val", "gpio_en_valid_val"), 2u);
 	EXPECT_EQ(edit_distance("tx_fod_fop", "tx_fod_fop_th"), 3u);
 	EXPECT_EQ(edit_distance("abc", ""), 3u);
+	// With a limit: exact up to it, limit + 1 beyond it.
+	EXPECT_EQ(edit_distance("gpio_en_vaild_val", "gpio_en_valid_val", 2), 2u);
+	EXPECT_EQ(edit_distance("gpio_en_vaild_val", "gpio_en_valid_val", 1), 2u);
+	EXPECT_EQ(edit_distance("tx_fod_fop", "tx_fod_fop_th", 5), 3u);
+	EXPECT_EQ(edit_distance("tx_fod_fop", "tx_fod_fop_th", 2), 3u);
+	EXPECT_EQ(edit_distance("compatible", "irq_gpio_num", 3), 4u);
+	EXPECT_EQ(edit_distance("abc", "", 0), 1u);
+	EXPECT_EQ(edit_distance("", "", 0), 0u);
+}
+
+// The bag distance counts characters, not their order, and never exceeds the
+// edit distance.
+TEST(Check, BagDistanceBoundsTheEditDistance)
+{
+	struct {
+		const char *a, *b;
+		size_t bag;
+	} cases[] = { { "", "", 0 },
+		      { "abc", "", 3 },
+		      { "", "abc", 3 },
+		      { "abc", "cab", 0 },
+		      { "aab", "abb", 1 },
+		      { "gpio_en", "gpio-en", 1 },
+		      { "gpio_en_vaild_val", "gpio_en_valid_val", 0 },
+		      { "tx_fod_fop", "tx_fod_fop_th", 3 },
+		      { "interrupts", "irq_type", 5 },
+		      { "aaaa", "a", 3 } };
+	for (const auto &c : cases) {
+		EXPECT_EQ(bag_distance(c.a, c.b), c.bag) << c.a << " / " << c.b;
+		EXPECT_LE(bag_distance(c.a, c.b), edit_distance(c.a, c.b)) << c.a << " / " << c.b;
+	}
 }
 } // namespace
