@@ -4,6 +4,7 @@
 // command-line cases of such boards, errors included.
 #include "live_tree_dir.h"
 #include "tool_support.h"
+#include "tools/block_fields.h"
 #include "tools/decode.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,13 @@ TEST_P(BoardRoutes, SameBlockAndLogByEveryRoute)
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRoutes, testing::ValuesIn(board_cases),
 			 [](const testing::TestParamInfo<board_case> &i) { return i.param.name; });
 
+// A file made in the run's directory before the run, named by the arguments
+// with a relative path.
+struct made_file {
+	const char *name;
+	std::string (*bytes)();
+};
+
 // Arguments: "$B/" stands for fixtures/boards/, "INC" for its include directory,
 // "OUT" for a scratch file.
 struct command_case {
@@ -259,7 +267,28 @@ struct command_case {
 	int status;
 	std::vector<std::string> stderr_has; // in this order
 	bool stdout_empty;
+	std::vector<made_file> files = {};
+	std::string (*input)() = nullptr;     // standard input, or none
+	std::vector<std::string> stdout_has = {}; // in this order
+	const char *stdout_to = nullptr;      // a file the run's stdout is opened on instead
 };
+
+// A chip node with no include, for the cases that make their own files.
+std::string chip_source(const std::string &gpio_en)
+{
+	return "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,adsp\";\n\t\tgpio_en = <" + gpio_en +
+	       ">;\n\t};\n};\n";
+}
+
+std::string base_block_with(const std::string &leaf, uint32_t value)
+{
+	std::vector<unsigned char> b = block_of(fixture("base.dts"));
+	for (const block_leaf &l : block_leaves())
+		if (l.path == leaf)
+			for (unsigned i = 0; i < 4; i++)
+				b[l.offset + i] = (unsigned char)(value >> (8 * i));
+	return std::string(b.begin(), b.end());
+}
 
 void PrintTo(const command_case &c, std::ostream *os)
 {
@@ -338,6 +367,74 @@ const command_case command_cases[] = {
 	  1,
 	  {},
 	  false },
+	// After "--" a name that starts with "-" is a file, for cpp too.
+	{ "input_named_like_an_option",
+	  { "parse", "--log-mask", "0", "--", "-board.dts" },
+	  0,
+	  {},
+	  false,
+	  { { "-board.dts", [] { return "#define GPIO_EN 258\n" + chip_source("GPIO_EN"); } } },
+	  nullptr,
+	  { "0000: " } },
+	// Version 16 is the oldest layout libfdt reads.
+	{ "blob_of_dtc_version_16",
+	  { "parse", "v16.dtb", "--log-mask", "0" },
+	  0,
+	  {},
+	  false,
+	  { { "v16.dtb",
+	      [] {
+		      return run_program({ "dtc", "-q", "-V", "16", "-I", "dts", "-O", "dtb", "-o", "-", "-" },
+					 chip_source("258"))
+			      .out;
+	      } } },
+	  nullptr,
+	  { "0000: " } },
+	{ "diff_of_standard_input_and_a_file",
+	  { "diff", "-", "base.dts" },
+	  1,
+	  {},
+	  false,
+	  { { "base.dts", [] { return chip_source("258"); } } },
+	  [] { return chip_source("259"); },
+	  { "--- -\n+++ base.dts\n", "   100  gpio_en\n        - 259\n        + 258\n" } },
+	// 1104 bytes is the size of a block; a .dts of that size is still a tree.
+	{ "dts_of_exactly_a_block_s_size",
+	  { "diff", "padded.dts", "plain.dts" },
+	  0,
+	  {},
+	  true,
+	  { { "padded.dts",
+	      [] {
+		      std::string s = chip_source("258") + "// ";
+		      return s + std::string(1104 - 1 - s.size(), '.') + "\n";
+	      } },
+	    { "plain.dts", [] { return chip_source("258"); } } } },
+	{ "check_json_message_begins_with_the_property",
+	  { "check", "$B/../typos.dts", "--format", "json" },
+	  1,
+	  {},
+	  false,
+	  {},
+	  nullptr,
+	  { "\"property\": \"gpio_en_vaild_val\"", "\"message\": \"gpio_en_vaild_val " } },
+	{ "decode_json_of_an_index_with_no_set",
+	  { "decode", "block.bin", "--format", "json" },
+	  0,
+	  {},
+	  false,
+	  { { "block.bin", [] { return base_block_with("multi_tx_config[0].rx_fod[0]", 99); } } },
+	  nullptr,
+	  { "\"multi_tx_config\"", "\"index\": 99,\n", "\"set\": null\n" } },
+	{ "parse_onto_a_full_device",
+	  { "parse", "$B/../base.dts", "--log-mask", "0" },
+	  2,
+	  { "qv7042-dts: error: stdout: write failed\n" },
+	  true,
+	  {},
+	  nullptr,
+	  {},
+	  "/dev/full" },
 };
 
 std::string expand(const std::string &s)
@@ -356,9 +453,27 @@ TEST_P(BoardCommands, StatusAndMessages)
 	std::vector<std::string> args;
 	for (const std::string &a : c.args)
 		args.push_back(expand(a));
-	program_result r = run_tool(args);
+	tool_call call{ args, c.input ? c.input() : "", {}, {}, {}, {} };
+	for (const made_file &f : c.files)
+		call.files[f.name] = f.bytes();
+	program_result r;
+	if (c.stdout_to) {
+		std::vector<std::string> sh = { "sh", "-c", "exec \"$0\" \"$@\" >" + std::string(c.stdout_to),
+						TOOL_BINARY };
+		sh.insert(sh.end(), args.begin(), args.end());
+		r = run_program(sh, call.input);
+	} else {
+		r = run_tool(call);
+	}
 	EXPECT_EQ(r.status, c.status) << r.err;
 	EXPECT_EQ(r.out.empty(), c.stdout_empty) << r.out;
+	size_t out_at = 0;
+	for (const std::string &part : c.stdout_has) {
+		size_t found = r.out.find(part, out_at);
+		EXPECT_NE(found, std::string::npos) << "\"" << part << "\" not on stdout (after " << out_at
+						    << "):\n" << r.out;
+		out_at = found == std::string::npos ? out_at : found + 1;
+	}
 	size_t at = 0;
 	for (const std::string &part : c.stderr_has) {
 		size_t found = r.err.find(expand(part), at);
