@@ -4,12 +4,14 @@
 #include "output_target.h"
 #include "tool_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <regex>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,19 @@ int own_descriptor(const std::string &p)
 	if (m[2].matched && m[2] != "self" && m[2] != "thread-self" && std::stol(m[2]) != (long)getpid())
 		return -1;
 	return std::stoi(m[3]);
+}
+
+// The files of sysfs, procfs, debugfs and the like are the kernel's
+// interfaces, not storage: no file can be made beside them to rename.
+bool on_kernel_filesystem(const std::string &p)
+{
+	static const unsigned long kinds[] = { 0x62656572 /* sysfs */,	  0x9fa0 /* proc */,
+					      0x64626720 /* debugfs */,	  0x74726163 /* tracefs */,
+					      0x62656570 /* configfs */,  0x73636673 /* securityfs */ };
+	struct statfs fs;
+	if (statfs(p.c_str(), &fs) != 0)
+		return false;
+	return std::find(std::begin(kinds), std::end(kinds), (unsigned long)fs.f_type) != std::end(kinds);
 }
 
 void check_access(const std::string &where, const std::string &p, int mode)
@@ -196,7 +211,7 @@ void replace_atomically(const output_target &t, const std::vector<unsigned char>
 void write_in_place(const output_target &t, const std::vector<unsigned char> &bytes)
 {
 	int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-	if (t.kind == output_kind::linked)
+	if (t.kind == output_kind::in_place)
 		flags |= O_TRUNC;
 	int fd = open(t.target.c_str(), flags);
 	if (fd < 0)
@@ -249,8 +264,10 @@ output_target resolve_output(const std::string &path)
 			throw tool_error(path, "is a directory");
 		if (!S_ISREG(t.st.st_mode))
 			t.kind = output_kind::special;
+		else if (t.st.st_nlink > 1 || on_kernel_filesystem(t.target))
+			t.kind = output_kind::in_place;
 		else
-			t.kind = t.st.st_nlink > 1 ? output_kind::linked : output_kind::regular;
+			t.kind = output_kind::regular;
 		return t;
 	}
 }
@@ -266,7 +283,7 @@ void check_output(const std::string &path)
 		check_access(path, t.target, W_OK);
 		check_directory(path, dir_of(t.target));
 		break;
-	case output_kind::linked:
+	case output_kind::in_place:
 	case output_kind::special:
 		check_access(path, t.target, W_OK);
 		break;
@@ -283,7 +300,7 @@ void write_output(const std::string &path, const std::vector<unsigned char> &byt
 	case output_kind::regular:
 		replace_atomically(t, bytes);
 		break;
-	case output_kind::linked:
+	case output_kind::in_place:
 	case output_kind::special:
 		write_in_place(t, bytes);
 		break;

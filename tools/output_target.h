@@ -10,7 +10,8 @@
 enum class output_kind {
 	new_file, // nothing there yet: created, atomically
 	regular,  // a regular file with one name: replaced atomically, mode and owner kept
-	linked,   // a regular file with more names: written in place, so they all see it
+	in_place, // a regular file with more names (all see it), or one of sysfs, procfs
+		  // and the like: truncated and written in place
 	special,  // a character or block device, FIFO or socket: written in place
 	own_fd,   // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the tool's own descriptor N
 };
@@ -20,7 +21,7 @@ struct output_target {
 	std::string target; // the node written: path with every symbolic link followed
 	output_kind kind = output_kind::new_file;
 	int fd = -1;            // own_fd: the descriptor
-	struct stat st = {};    // regular, linked, special: the node as found
+	struct stat st = {};    // regular, in_place, special: the node as found
 };
 
 // Follows the links of path (relative ones from the link's own directory)

@@ -185,6 +185,10 @@ const target_case target_cases[] = {
 		  return std::string();
 	  },
 	  { "-" }, true },
+	// A kernel interface takes writes but no file beside it; the tool's own
+	// name is harmless to write (the kernel keeps its first 15 bytes).
+	{ "file_of_the_proc_filesystem", "/proc/self/comm", [](const std::string &) { return std::string(); },
+	  {}, true },
 	{ "directory", "out",
 	  [](const std::string &d) {
 		  fs::create_directory(d + "/out");
