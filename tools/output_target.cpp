@@ -295,6 +295,21 @@ void check_output(const std::string &path)
 void write_output(const std::string &path, const std::vector<unsigned char> &bytes)
 {
 	output_target t = resolve_output(path);
+	// A write past the file-size limit is an error to report (and a
+	// temporary to remove), not the end of the process.
+	struct sigaction ignore = {}, old_xfsz;
+	ignore.sa_handler = SIG_IGN;
+	sigemptyset(&ignore.sa_mask);
+	bool xfsz_set = sigaction(SIGXFSZ, &ignore, &old_xfsz) == 0;
+	struct restore {
+		bool set;
+		struct sigaction *old;
+		~restore()
+		{
+			if (set)
+				sigaction(SIGXFSZ, old, nullptr);
+		}
+	} restore_xfsz{ xfsz_set, &old_xfsz };
 	switch (t.kind) {
 	case output_kind::new_file:
 	case output_kind::regular:

@@ -312,6 +312,27 @@ TEST_P(OutputTarget, OnlyTheTargetChanges)
 INSTANTIATE_TEST_SUITE_P(Kinds, OutputTarget, testing::ValuesIn(target_cases),
 			 [](const testing::TestParamInfo<target_case> &i) { return i.param.name; });
 
+// A write that fails once the temporary exists (here: past the file-size
+// limit) removes it and leaves the target as it was, for each target that
+// is replaced by rename.
+TEST(OutputTarget, FailedWriteLeavesTheTargetAsItWas)
+{
+	for (const target_case &c : target_cases) {
+		if (c.in_place || c.error || c.fifo)
+			continue;
+		SCOPED_TRACE(c.name);
+		std::string dir = fresh_dir(std::string("too_large_") + c.name);
+		c.make(dir);
+		snapshot before = survey(dir);
+		program_result r = run_program({ "prlimit", "--fsize=512", "env", "-C", dir, TOOL_BINARY, "parse",
+						 fixture("base.dts"), "-o", c.arg, "--log-mask", "0" },
+					       "");
+		EXPECT_EQ(r.status, 2) << r.err;
+		EXPECT_EQ(r.err, "qv7042-dts: error: " + std::string(c.arg) + ": " + strerror(EFBIG) + "\n");
+		EXPECT_EQ(survey(dir), before) << "the directory changed";
+	}
+}
+
 // A run stopped while its input still arrives through a FIFO: half of a good
 // source is written, then the signal comes. It ends by that signal, and the
 // directory holds the FIFO alone.
