@@ -210,20 +210,19 @@ void replace_atomically(const output_target &t, const std::vector<unsigned char>
 
 void write_in_place(const output_target &t, const std::vector<unsigned char> &bytes)
 {
-	int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-	if (t.kind == output_kind::in_place)
-		flags |= O_TRUNC;
-	int fd = open(t.target.c_str(), flags);
+	int fd = open(t.target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
 		fail(t.path, errno);
 	// What was resolved must be what was opened; a path swapped for another
-	// kind of node in between is not written.
+	// node in between is neither truncated nor written.
 	struct stat st;
 	int err = fstat(fd, &st) != 0 ? errno : 0;
 	if (!err && (st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino)) {
 		close(fd);
 		throw tool_error(t.path, "changed while the block was made; nothing written");
 	}
+	if (!err && t.kind == output_kind::in_place && ftruncate(fd, 0) != 0)
+		err = errno;
 	if (!err)
 		err = write_all(fd, bytes);
 	if (close(fd) != 0 && !err)
