@@ -387,4 +387,68 @@ TEST_P(KilledRun, LeavesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledRun, testing::Values(SIGTERM, SIGINT, SIGHUP),
 			 [](const testing::TestParamInfo<int> &i) { return std::string(strsignal(i.param)); });
+// A run stopped while its temporary file exists: strace holds the tool in
+// fsync, between writing the temporary and renaming it, while the signal
+// comes. The tool must remove the temporary, keep the old file, and end by
+// that signal.
+pid_t child_of(pid_t parent)
+{
+	std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+	pid_t pid = 0;
+	return in >> pid ? pid : 0;
+}
+
+bool has_temporary(const std::string &dir)
+{
+	for (const fs::directory_entry &e : fs::directory_iterator(dir))
+		if (e.path().filename().string().rfind(".qv7042-dts.", 0) == 0)
+			return true;
+	return false;
+}
+
+class KilledWhileWriting : public testing::TestWithParam<int> {};
+
+TEST_P(KilledWhileWriting, RemovesTheTemporary)
+{
+	const int sig = GetParam();
+	if (run_program({ "strace", "-qq", "-o", "/dev/null", "true" }, "").status != 0)
+		GTEST_SKIP() << "strace cannot trace here (no ptrace)";
+	std::string dir = fresh_dir("killed_writing_" + std::to_string(sig));
+	put_file(dir, "out.bin", 0600);
+	snapshot before = survey(dir);
+
+	pid_t tracer = fork();
+	ASSERT_GE(tracer, 0);
+	if (tracer == 0) {
+		int null = open("/dev/null", O_RDWR);
+		dup2(null, 0);
+		dup2(null, 1);
+		dup2(null, 2);
+		std::string base = fixture("base.dts");
+		if (chdir(dir.c_str()) == 0)
+			execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+			       "inject=fsync:delay_enter=1s", TOOL_BINARY, "parse", base.c_str(), "-o", "out.bin",
+			       "--log-mask", "0", (char *)nullptr);
+		_exit(127);
+	}
+	pid_t tool = 0;
+	for (int i = 0; i < 500 && !(tool && has_temporary(dir)); i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		tool = tool ? tool : child_of(tracer);
+	}
+	bool ready = tool && has_temporary(dir);
+	if (ready)
+		kill(tool, sig);
+	else
+		kill(tracer, SIGKILL);
+	int st = 0;
+	ASSERT_EQ(waitpid(tracer, &st, 0), tracer);
+	ASSERT_TRUE(ready) << "the tool never made its temporary file";
+	// strace ends as the program it traced did.
+	EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "not ended by signal " << sig << ": status " << st;
+	EXPECT_EQ(survey(dir), before) << "the temporary is left, or the old file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileWriting, testing::Values(SIGTERM, SIGINT, SIGHUP),
+			 [](const testing::TestParamInfo<int> &i) { return std::string(strsignal(i.param)); });
 } // namespace
