@@ -49,7 +49,8 @@ void put_sized(const std::string &dir, const std::string &name, off_t size)
 
 struct live_case {
 	const char *name;
-	void (*make)(const std::string &dir); // the chip's node is there already
+	// Adds to the chip's node; returns why the case cannot run here, or "".
+	std::string (*make)(const std::string &dir);
 	const char *input;                    // the directory given, relative to the run's
 	const char *node_path;                // success: the path the node command prints
 	const char *at_fault = nullptr;       // failure: the entry the error names
@@ -61,39 +62,74 @@ void PrintTo(const live_case &c, std::ostream *os)
 	*os << c.name;
 }
 
+std::string nothing(const std::string &)
+{
+	return "";
+}
+
 const live_case live_cases[] = {
-	{ "whole_tree", [](const std::string &) {}, "live", "/wlc@3b" },
-	{ "node_directory", [](const std::string &) {}, chip, "/wlc@3b" },
-	{ "node_directory_with_a_trailing_slash", [](const std::string &) {}, "live/wlc@3b/", "/wlc@3b" },
+	{ "whole_tree", nothing, "live", "/wlc@3b" },
+	{ "node_directory", nothing, chip, "/wlc@3b" },
+	{ "node_directory_with_a_trailing_slash", nothing, "live/wlc@3b/", "/wlc@3b" },
 	{ "within_the_size_of_a_flattened_tree",
-	  [](const std::string &d) { put_sized(d, "firmware-blob", 2000000); }, "live", "/wlc@3b" },
-	{ "fifo", [](const std::string &d) { put_node(d, "gpio_en_vaild_val", S_IFIFO); }, "live", nullptr,
-	  "live/wlc@3b/gpio_en_vaild_val", "a FIFO: a live tree holds only directories" },
-	{ "socket", [](const std::string &d) { put_node(d, "sock", S_IFSOCK); }, "live", nullptr,
-	  "live/wlc@3b/sock", "a socket: " },
+	  [](const std::string &d) {
+		  put_sized(d, "firmware-blob", 2000000);
+		  return std::string();
+	  },
+	  "live", "/wlc@3b" },
+	{ "fifo",
+	  [](const std::string &d) {
+		  put_node(d, "gpio_en_vaild_val", S_IFIFO);
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/gpio_en_vaild_val", "a FIFO: a live tree holds only directories" },
+	{ "socket",
+	  [](const std::string &d) {
+		  put_node(d, "sock", S_IFSOCK);
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/sock", "a socket: " },
 	{ "device_behind_a_symlink",
-	  [](const std::string &d) { fs::create_symlink("/dev/null", d + "/" + chip + "/dev"); }, "live",
-	  nullptr, "live/wlc@3b/dev", "a character device: " },
-	{ "property_too_large", [](const std::string &d) { put_sized(d, "huge", 300 << 20); }, "live", nullptr,
-	  "live/wlc@3b/huge", "314572800 bytes, larger than a flattened tree can hold" },
+	  [](const std::string &d) {
+		  struct stat st;
+		  if (stat("/dev/null", &st) != 0 || !S_ISCHR(st.st_mode))
+			  return std::string("/dev/null is not a character device on this machine");
+		  fs::create_symlink("/dev/null", d + "/" + chip + "/dev");
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/dev", "a character device: " },
+	{ "property_too_large",
+	  [](const std::string &d) {
+		  put_sized(d, "huge", 300 << 20);
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/huge", "314572800 bytes, larger than a flattened tree can hold" },
 	{ "tree_too_large",
 	  [](const std::string &d) {
 		  for (int i = 0; i < 20; i++)
 			  put_sized(d, "part" + std::to_string(i), 120000);
+		  return std::string();
 	  },
 	  "live", nullptr, "live", "the tree passes 2097152 bytes" },
 	{ "symlink_back_up_the_tree",
-	  [](const std::string &d) { fs::create_symlink("..", d + "/" + chip + "/up"); }, "live", nullptr,
-	  "live/wlc@3b/up", "a symbolic link that leads back to live, which holds it" },
+	  [](const std::string &d) {
+		  fs::create_symlink("..", d + "/" + chip + "/up");
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/up", "a symbolic link that leads back to live, which holds it" },
 	{ "symlink_to_itself",
-	  [](const std::string &d) { fs::create_symlink("self", d + "/" + chip + "/self"); }, "live", nullptr,
-	  "live/wlc@3b/self", "Too many levels of symbolic links" },
+	  [](const std::string &d) {
+		  fs::create_symlink("self", d + "/" + chip + "/self");
+		  return std::string();
+	  },
+	  "live", nullptr, "live/wlc@3b/self", "Too many levels of symbolic links" },
 	{ "nested_too_deep",
 	  [](const std::string &d) {
 		  std::string p = d + "/" + chip;
 		  for (int i = 0; i < 70; i++)
 			  p += "/n";
 		  fs::create_directories(p);
+		  return std::string();
 	  },
 	  "live", nullptr, nullptr, "nodes nested more than 64 deep" },
 };
@@ -106,7 +142,11 @@ TEST_P(LiveTree, ReadAsTheKernelWritesIt)
 	std::string dir = scratch_dir() + "/live_" + c.name;
 	fs::remove_all(dir);
 	put_chip(dir);
-	c.make(dir);
+	std::string skip = c.make(dir);
+	if (!skip.empty()) {
+		fs::remove_all(dir);
+		GTEST_SKIP() << skip;
+	}
 	program_result r = run_program({ "timeout", "10", "env", "-C", dir, TOOL_BINARY, "node", c.input }, "");
 	fs::remove_all(dir);
 
