@@ -282,8 +282,13 @@ void check_output(const std::string &path)
 		check_access(path, t.target, W_OK);
 		check_directory(path, dir_of(t.target));
 		break;
-	case output_kind::in_place:
 	case output_kind::special:
+		// open(2) refuses a socket (ENXIO); say so before the parse.
+		if (S_ISSOCK(t.st.st_mode))
+			throw tool_error(path, "a socket, which cannot be opened as a file");
+		check_access(path, t.target, W_OK);
+		break;
+	case output_kind::in_place:
 		check_access(path, t.target, W_OK);
 		break;
 	case output_kind::own_fd:

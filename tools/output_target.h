@@ -12,7 +12,7 @@ enum class output_kind {
 	regular,  // a regular file with one name: replaced atomically, mode and owner kept
 	in_place, // a regular file with more names (all see it), or one of sysfs, procfs
 		  // and the like: truncated and written in place
-	special,  // a character or block device, FIFO or socket: written in place
+	special,  // a character or block device or a FIFO: written in place (a socket: refused)
 	own_fd,   // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the tool's own descriptor N
 };
 

@@ -177,6 +177,13 @@ const target_case target_cases[] = {
 		  return std::string();
 	  },
 	  {}, true, "fifo" },
+	{ "socket", "sock",
+	  [](const std::string &d) {
+		  if (mknod((d + "/sock").c_str(), S_IFSOCK | 0644, 0) != 0)
+			  return std::string("mknod of a socket failed: ") + strerror(errno);
+		  return std::string();
+	  },
+	  {}, false, nullptr, "a socket, which cannot be opened as a file" },
 	// As /dev/stdout is, but inside the run's directory: a tool that replaced
 	// the link instead of writing to the descriptor would not touch the system.
 	{ "link_to_standard_output", "stdout",
