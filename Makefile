@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev device-tree-compiler cpp \
-	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace
 TEST_TARGETS := test-host
 
 include $(sort $(wildcard mk/*.mk))

@@ -1,5 +1,8 @@
 // A live-tree directory read into memory, then written out with libfdt's
-// sequential-write calls.
+// sequential-write calls. Only what the kernel writes there is read:
+// directories and regular files. Nothing is opened that could block or act
+// on being opened, and no file is read that would take the tree past what a
+// flattened tree can hold.
 #include "live_tree.h"
 #include "tool_error.h"
 
@@ -7,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,28 +20,124 @@ extern "C" {
 }
 
 namespace {
+// arm64 Linux maps at most this much of the flattened tree it boots from
+// (MAX_FDT_SIZE in arch/arm64/include/asm/boot.h), and a live tree is that
+// tree unflattened: a directory whose blob would be larger is not one.
+const size_t max_blob = 2u << 20;
+const int max_depth = 64;
+
 struct live_node {
 	std::string name;
 	std::vector<std::pair<std::string, std::string>> properties;
 	std::vector<live_node> children;
+	std::string own_name; // the kernel's "name" file, not a property of the blob
 };
 
-std::string file_bytes(const std::string &path)
+size_t aligned(size_t n)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
+	return (n + 3) & ~(size_t)3;
+}
+
+// The walk's state: the blob's exact size so far (names stored once, as
+// libfdt stores them), and the directories from the root to here.
+struct walk {
+	std::string root;
+	size_t size = 40 + 16 + 4; // header, the empty reserve map, FDT_END
+	std::set<std::string> names;
+	std::vector<std::pair<dev_t, ino_t>> above;
+	std::vector<std::string> above_paths;
+};
+
+std::string too_large(size_t bytes)
+{
+	return std::to_string(bytes) + " bytes, larger than a flattened tree can hold (arm64 Linux boots " +
+	       "from " + std::to_string(max_blob) + " at most)";
+}
+
+void grow(walk &w, size_t bytes, const std::string &at)
+{
+	if (bytes > max_blob - w.size)
+		throw tool_error(w.root, "the tree passes " + std::to_string(max_blob) +
+						 " bytes, more than a flattened tree can hold (arm64 Linux "
+						 "boots from that at most), at " + at);
+	w.size += bytes;
+}
+
+void add_name(walk &w, const std::string &name, const std::string &at)
+{
+	if (w.names.insert(name).second)
+		grow(w, name.size() + 1, at);
+}
+
+std::string kind_of(mode_t m)
+{
+	if (S_ISFIFO(m))
+		return "a FIFO";
+	if (S_ISSOCK(m))
+		return "a socket";
+	if (S_ISCHR(m))
+		return "a character device";
+	if (S_ISBLK(m))
+		return "a block device";
+	return "not a regular file";
+}
+
+[[noreturn]] void not_kernel_written(const std::string &path, mode_t m)
+{
+	throw tool_error(path, kind_of(m) + ": a live tree holds only directories (nodes) and regular "
+					   "files (properties)");
+}
+
+// A property file, whose size stat gave: refused before it is opened when
+// it is too large; opened so that nothing blocks, and checked again once open.
+std::string read_property(const std::string &path, const struct stat &st)
+{
+	if ((size_t)st.st_size > max_blob)
+		throw tool_error(path, too_large((size_t)st.st_size));
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
 		throw tool_error(path, strerror(errno));
-	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if (in.bad())
-		throw tool_error(path, "read failed");
+	struct stat now;
+	if (fstat(fd, &now) != 0) {
+		int err = errno;
+		close(fd);
+		throw tool_error(path, strerror(err));
+	}
+	if (!S_ISREG(now.st_mode)) {
+		close(fd);
+		not_kernel_written(path, now.st_mode);
+	}
+	std::string bytes;
+	char buf[65536];
+	for (;;) {
+		ssize_t n = read(fd, buf, sizeof(buf));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0) {
+			int err = errno;
+			close(fd);
+			throw tool_error(path, strerror(err));
+		}
+		if (n == 0)
+			break;
+		bytes.append(buf, (size_t)n);
+		if (bytes.size() > max_blob) {
+			close(fd);
+			throw tool_error(path, "grew past " + too_large(bytes.size()));
+		}
+	}
+	close(fd);
 	return bytes;
 }
 
-std::vector<std::string> sorted_entries(const std::string &dir)
+std::vector<std::string> sorted_entries(const std::string &dir, int fd)
 {
-	DIR *d = opendir(dir.c_str());
-	if (!d)
-		throw tool_error(dir, strerror(errno));
+	DIR *d = fdopendir(fd);
+	if (!d) {
+		int err = errno;
+		close(fd);
+		throw tool_error(dir, strerror(err));
+	}
 	std::vector<std::string> names;
 	while (dirent *e = readdir(d)) {
 		std::string n = e->d_name;
@@ -50,25 +149,65 @@ std::vector<std::string> sorted_entries(const std::string &dir)
 	return names;
 }
 
-// size counts what the blob will need, for the buffer.
-live_node read_node(const std::string &dir, const std::string &name, size_t &size, int depth)
+// A symbolic link (or a bind mount) to a directory above it would make the
+// walk endless; it is named, once, by the entry that closes the loop.
+void refuse_loop(const walk &w, const std::string &path, const struct stat &st)
 {
-	if (depth > 64)
-		throw tool_error(dir, "nodes nested more than 64 deep");
-	live_node n{ name, {}, {} };
-	size += name.size() + 16;
-	for (const std::string &entry : sorted_entries(dir)) {
-		std::string path = dir + "/" + entry;
-		struct stat st;
-		if (stat(path.c_str(), &st) != 0)
-			throw tool_error(path, strerror(errno));
-		if (S_ISDIR(st.st_mode)) {
-			n.children.push_back(read_node(path, entry, size, depth + 1));
-		} else if (entry != "name") {
-			n.properties.emplace_back(entry, file_bytes(path));
-			size += entry.size() + n.properties.back().second.size() + 20;
-		}
+	for (size_t i = 0; i < w.above.size(); i++) {
+		if (w.above[i] != std::make_pair(st.st_dev, st.st_ino))
+			continue;
+		struct stat l;
+		bool link = lstat(path.c_str(), &l) == 0 && S_ISLNK(l.st_mode);
+		throw tool_error(path, std::string(link ? "a symbolic link" : "a directory") +
+					       " that leads back to " + w.above_paths[i] +
+					       ", which holds it: a loop");
 	}
+}
+
+live_node read_node(walk &w, const std::string &dir, const std::string &name, int depth)
+{
+	if (depth > max_depth)
+		throw tool_error(dir, "nodes nested more than " + std::to_string(max_depth) + " deep");
+	int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+	struct stat st;
+	if (fd < 0 || fstat(fd, &st) != 0) {
+		int err = errno;
+		if (fd >= 0)
+			close(fd);
+		throw tool_error(dir, strerror(err));
+	}
+	live_node n{ name, {}, {}, {} };
+	grow(w, 8 + aligned(name.size() + 1), dir);
+	w.above.emplace_back(st.st_dev, st.st_ino);
+	w.above_paths.push_back(dir);
+	for (const std::string &entry : sorted_entries(dir, fd)) {
+		std::string path = dir == "/" ? "/" + entry : dir + "/" + entry;
+		struct stat est;
+		if (stat(path.c_str(), &est) != 0)
+			throw tool_error(path, strerror(errno));
+		if (S_ISDIR(est.st_mode)) {
+			refuse_loop(w, path, est);
+			n.children.push_back(read_node(w, path, entry, depth + 1));
+			continue;
+		}
+		if (!S_ISREG(est.st_mode))
+			not_kernel_written(path, est.st_mode);
+		if (entry == "name") {
+			n.own_name = read_property(path, est);
+			continue;
+		}
+		if ((size_t)est.st_size > max_blob)
+			throw tool_error(path, too_large((size_t)est.st_size));
+		grow(w, 12 + aligned((size_t)est.st_size), path);
+		std::string value = read_property(path, est);
+		// A file whose size changed since stat is counted as read.
+		w.size -= aligned((size_t)est.st_size);
+		grow(w, aligned(value.size()), path);
+		add_name(w, entry, path);
+		n.properties.emplace_back(entry, std::move(value));
+	}
+	w.above.pop_back();
+	w.above_paths.pop_back();
 	return n;
 }
 
@@ -83,26 +222,24 @@ int write_node(void *fdt, const live_node &n)
 }
 } // namespace
 
-std::vector<char> live_tree_blob(const std::string &dir)
+std::vector<char> live_tree_blob(const std::string &given)
 {
-	size_t size = 256;
-	live_node root = read_node(dir, "", size, 0);
-	std::string own_name;
-	if (access((dir + "/name").c_str(), R_OK) == 0)
-		own_name = file_bytes(dir + "/name");
-	own_name = own_name.substr(0, own_name.find('\0'));
+	// "tree/" and "tree" are the same directory, and name the same node.
+	std::string dir = given.substr(0, std::max<size_t>(1, given.find_last_not_of('/') + 1));
+	walk w;
+	w.root = dir;
+	live_node root = read_node(w, dir, "", 0);
+	std::string own_name = root.own_name.substr(0, root.own_name.find('\0'));
 	if (!own_name.empty()) {
-		std::string base = dir.substr(0, dir.find_last_not_of('/') + 1);
-		base = base.substr(base.rfind('/') == std::string::npos ? 0 : base.rfind('/') + 1);
+		size_t slash = dir.rfind('/');
+		std::string base = slash == std::string::npos ? dir : dir.substr(slash + 1);
 		live_node node = std::move(root);
 		node.name = base;
-		root = live_node{ "", {}, { std::move(node) } };
-		size += base.size() + 16;
+		root = live_node{ "", {}, { std::move(node) }, {} };
+		grow(w, 8 + aligned(base.size() + 1), dir);
 	}
-	if (size > 0x7fffffff)
-		throw tool_error(dir, "too large for a device tree blob");
 
-	std::vector<char> buf(size);
+	std::vector<char> buf(w.size + 256);
 	void *fdt = buf.data();
 	int rc = fdt_create(fdt, (int)buf.size());
 	rc = rc ? rc : fdt_finish_reservemap(fdt);

@@ -8,6 +8,7 @@
 #include "diff.h"
 #include "dt_input.h"
 #include "node_text.h"
+#include "output_target.h"
 #include "parse_run.h"
 #include "tool_error.h"
 
@@ -47,11 +48,10 @@ int run_parse(const options &o)
 {
 	if (o.format == "json" && !o.output.empty())
 		throw tool_error("command line", "-o writes the raw block; it takes no --format json");
-	// The output is opened first: a path that cannot be written is reported
-	// before the parse runs and logs.
-	output_file out_file;
+	// A path that cannot be written is reported before the parse runs and
+	// logs; nothing is created there until the block is ready.
 	if (!o.output.empty())
-		output_file_open(out_file, o.output);
+		check_output(o.output);
 	chip_node c = open_chip_node(o.input, o.tree);
 	write_node_warnings(std::cerr, c.blob.path, c.notes);
 	parse_result r = parse_node(c.blob, c.offset, o.log_mask);
@@ -62,7 +62,7 @@ int run_parse(const options &o)
 		throw tool_error(o.input, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
 	if (o.format == "bin" || !o.output.empty()) {
 		if (!o.output.empty()) {
-			output_file_commit(out_file, r.block);
+			write_output(o.output, r.block);
 			return 0;
 		}
 		emit(std::string(r.block.begin(), r.block.end()));

@@ -4,6 +4,7 @@
 // command-line cases of such boards, errors included.
 #include "live_tree_dir.h"
 #include "tool_support.h"
+#include "tools/block_fields.h"
 #include "tools/decode.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,13 @@ TEST_P(BoardRoutes, SameBlockAndLogByEveryRoute)
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRoutes, testing::ValuesIn(board_cases),
 			 [](const testing::TestParamInfo<board_case> &i) { return i.param.name; });
 
+// A file made in the run's directory before the run, named by the arguments
+// with a relative path.
+struct made_file {
+	const char *name;
+	std::string (*bytes)();
+};
+
 // Arguments: "$B/" stands for fixtures/boards/, "INC" for its include directory,
 // "OUT" for a scratch file.
 struct command_case {
@@ -272,7 +280,27 @@ struct command_case {
 	std::vector<std::string> stderr_has; // in this order
 	bool stdout_empty;
 	std::vector<std::string> stdout_has = {}; // in this order
+	std::vector<made_file> files = {};
+	std::string (*input)() = nullptr;     // standard input, or none
+	const char *stdout_to = nullptr;      // a file the run's stdout is opened on instead
 };
+
+// A chip node with no include, for the cases that make their own files.
+std::string chip_source(const std::string &gpio_en)
+{
+	return "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,adsp\";\n\t\tgpio_en = <" + gpio_en +
+	       ">;\n\t};\n};\n";
+}
+
+std::string base_block_with(const std::string &leaf, uint32_t value)
+{
+	std::vector<unsigned char> b = block_of(fixture("base.dts"));
+	for (const block_leaf &l : block_leaves())
+		if (l.path == leaf)
+			for (unsigned i = 0; i < 4; i++)
+				b[l.offset + i] = (unsigned char)(value >> (8 * i));
+	return std::string(b.begin(), b.end());
+}
 
 void PrintTo(const command_case &c, std::ostream *os)
 {
@@ -405,6 +433,70 @@ const command_case command_cases[] = {
 	  1,
 	  {},
 	  false },
+	// After "--" a name that starts with "-" is a file, for cpp too.
+	{ "input_named_like_an_option",
+	  { "parse", "--log-mask", "0", "--", "-board.dts" },
+	  0,
+	  {},
+	  false,
+	  { "0000: " },
+	  { { "-board.dts", [] { return "#define GPIO_EN 258\n" + chip_source("GPIO_EN"); } } } },
+	// Version 16 is the oldest layout libfdt reads.
+	{ "blob_of_dtc_version_16",
+	  { "parse", "v16.dtb", "--log-mask", "0" },
+	  0,
+	  {},
+	  false,
+	  { "0000: " },
+	  { { "v16.dtb",
+	      [] {
+		      return run_program({ "dtc", "-q", "-V", "16", "-I", "dts", "-O", "dtb", "-o", "-", "-" },
+					 chip_source("258"))
+			      .out;
+	      } } } },
+	{ "diff_of_standard_input_and_a_file",
+	  { "diff", "-", "base.dts" },
+	  1,
+	  {},
+	  false,
+	  { "--- -\n+++ base.dts\n", "   100  gpio_en\n        - 259\n        + 258\n" },
+	  { { "base.dts", [] { return chip_source("258"); } } },
+	  [] { return chip_source("259"); } },
+	// 1104 bytes is the size of a block; a .dts of that size is still a tree.
+	{ "dts_of_exactly_a_block_s_size",
+	  { "diff", "padded.dts", "plain.dts" },
+	  0,
+	  {},
+	  true,
+	  {},
+	  { { "padded.dts",
+	      [] {
+		      std::string s = chip_source("258") + "// ";
+		      return s + std::string(1104 - 1 - s.size(), '.') + "\n";
+	      } },
+	    { "plain.dts", [] { return chip_source("258"); } } } },
+	{ "check_json_message_begins_with_the_property",
+	  { "check", "$B/../typos.dts", "--format", "json" },
+	  1,
+	  {},
+	  false,
+	  { "\"property\": \"gpio_en_vaild_val\"", "\"message\": \"gpio_en_vaild_val " } },
+	{ "decode_json_of_an_index_with_no_set",
+	  { "decode", "block.bin", "--format", "json" },
+	  0,
+	  {},
+	  false,
+	  { "\"multi_tx_config\"", "\"index\": 99,\n", "\"set\": null\n" },
+	  { { "block.bin", [] { return base_block_with("multi_tx_config[0].rx_fod[0]", 99); } } } },
+	{ "parse_onto_a_full_device",
+	  { "parse", "$B/../base.dts", "--log-mask", "0" },
+	  2,
+	  { "qv7042-dts: error: stdout: write failed\n" },
+	  true,
+	  {},
+	  {},
+	  nullptr,
+	  "/dev/full" },
 };
 
 std::string expand(const std::string &s)
@@ -423,7 +515,18 @@ TEST_P(BoardCommands, StatusAndMessages)
 	std::vector<std::string> args;
 	for (const std::string &a : c.args)
 		args.push_back(expand(a));
-	program_result r = run_tool(args);
+	tool_call call{ args, c.input ? c.input() : "", {}, {}, {}, {} };
+	for (const made_file &f : c.files)
+		call.files[f.name] = f.bytes();
+	program_result r;
+	if (c.stdout_to) {
+		std::vector<std::string> sh = { "sh", "-c", "exec \"$0\" \"$@\" >" + std::string(c.stdout_to),
+						TOOL_BINARY };
+		sh.insert(sh.end(), args.begin(), args.end());
+		r = run_program(sh, call.input);
+	} else {
+		r = run_tool(call);
+	}
 	EXPECT_EQ(r.status, c.status) << r.err;
 	EXPECT_EQ(r.out.empty(), c.stdout_empty) << r.out;
 	size_t at = 0;

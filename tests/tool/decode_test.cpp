@@ -187,7 +187,10 @@ TEST(Decode, TextShowsEveryFieldGroupedAndFoldsZeroRecords)
 	     { "\nLDO configuration\n", "   100  gpio_en ", "258\n", "temp_para[2]", "temp_lth=450",
 	       "iout_max=-300", "rx_fod_9v_5v_rz19k  index=3",
 	       "tx_version=0x8a01", "rx_fod[1]=3 (rx_fod_9v_5v_rz19k)", "multi_tx_config[3..14]",
-	       "time_para[3..6]", "QV7042_DUMMY_LOAD_CONFIG_NOIOUT", "(never written, yet not zero)" })
+	       "time_para[3..6]", "QV7042_DUMMY_LOAD_CONFIG_NOIOUT", "(never written, yet not zero)",
+	       // The values of a group in one column, after its longest name.
+	       "\n  1096  dummy_config.QV7042_DUMMY_LOAD_CONFIG_SSP          1\n",
+	       "\n  1101  dummy_config.QV7042_DUMMY_LOAD_CONFIG_NOMOD_NOIOUT 6\n" })
 		EXPECT_NE(t.find(want), std::string::npos) << "missing \"" << want << "\" in:\n" << t;
 }
 
