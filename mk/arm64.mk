@@ -1,0 +1,22 @@
+# The tool for arm64 devices and boards: make build-arm64 cross-compiles
+# $(ARM64_BUILD)/qv7042-dts (static, stripped) with Debian's aarch64-linux-gnu
+# toolchain and libfdt-dev:arm64 (scripts/arm64-sysroot); make package-arm64
+# makes its .deb from the same CPack definitions as the amd64 one.
+HOST_PACKAGES += g++-aarch64-linux-gnu qemu-user-static
+
+ARM64_BUILD ?= build-arm64
+ARM64_ROOT = $(abspath $(ARM64_BUILD))/sysroot
+ARM64_TOOL = $(ARM64_BUILD)/qv7042-dts
+
+.PHONY: build-arm64 package-arm64
+build-arm64: deps
+	scripts/arm64-sysroot $(ARM64_ROOT)
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) \
+		-DQV7042_ARM64_ROOT=$(ARM64_ROOT) >/dev/null
+	cmake --build $(ARM64_BUILD) -j$(JOBS)
+	scripts/check-static-arm64 $(ARM64_TOOL)
+
+package-arm64: build-arm64
+	cd $(ARM64_BUILD) && cpack -G DEB
+	@ls $(ARM64_BUILD)/*.deb
