@@ -20,3 +20,16 @@ build-arm64: deps
 package-arm64: build-arm64
 	cd $(ARM64_BUILD) && cpack -G DEB
 	@ls $(ARM64_BUILD)/*.deb
+
+# The CLI suite (tests/tool, every run through tool_run) against the arm64 tool
+# under qemu-aarch64-static, named by path since binfmt may not be set up.
+# cpp and dtc, which the tool runs for a .dts, are the host's.
+TEST_TARGETS += test-arm64
+ARM64_EMULATOR = /usr/bin/qemu-aarch64-static
+.PHONY: test-arm64
+test-arm64: build package package-arm64
+	@echo "== tool suite against $(ARM64_TOOL) under $(ARM64_EMULATOR);" \
+		"the cpp and dtc it runs for .dts inputs are the host's ($$(uname -m))"
+	QV7042_TOOL=$(abspath $(ARM64_TOOL)) QV7042_TOOL_EMULATOR=$(ARM64_EMULATOR) \
+		ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -R '^tool\.' -E '^tool\.install$$'
+	tests/tool/package_arm64_test.sh $(BUILD)/qv7042-dts_*_amd64.deb $(ARM64_BUILD)/qv7042-dts_*_arm64.deb
