@@ -91,11 +91,16 @@ const qv7042_prop *catalogue_row(const std::string &prop)
 // finding explains. One the module can read (known_properties) was cut off by
 // something this parse did; any other is a warning, with the nearest name the
 // module does read when it is close, or the property of a block field whose
-// name was written instead.
+// name was written instead. They are listed by name: a live tree keeps no
+// order of properties, and the report on a node must not depend on how it was
+// read.
 void check_unknown(check_state &c)
 {
 	const std::vector<std::string> &known = known_properties();
-	for (const node_prop &p : c.props) {
+	std::vector<node_prop> by_name = c.props;
+	std::stable_sort(by_name.begin(), by_name.end(),
+			 [](const node_prop &a, const node_prop &b) { return a.name < b.name; });
+	for (const node_prop &p : by_name) {
 		if (c.asked.count(p.name) || c.explained.count(p.name) || is_standard_property(p.name))
 			continue;
 		if (std::find(known.begin(), known.end(), p.name) != known.end()) {
