@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 namespace fs = std::filesystem;
@@ -89,6 +90,11 @@ struct path_case {
 	bool name_order = false;       // node's lines: a live tree keeps no property order
 };
 
+void PrintTo(const path_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 const std::string chip = "/i2c@1000/wireless-charger@3b";
 const path_case path_cases[] = {
 	{ "parse", { "parse", "--node", chip, "--log-mask", "7" }, 0 },
@@ -130,6 +136,11 @@ struct broken_case {
 	std::vector<std::string> args;
 	bool reads_all;
 };
+
+void PrintTo(const broken_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 const broken_case broken_cases[] = {
 	{ "parse_by_path", { "parse", "--node", chip, "--log-mask", "7" }, false },

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 
 namespace {
@@ -44,6 +45,11 @@ struct missing_case {
 	const char *said;                 // the error's start, after "<file>: "
 };
 
+void PrintTo(const missing_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 const missing_case missing_cases[] = {
 	{ "neither", {}, "cpp and dtc are not on PATH" },
 	{ "no_dtc", { "cpp" }, "dtc is not on PATH" },
@@ -78,6 +84,11 @@ struct blob_case {
 	const char *name;
 	std::vector<std::string> args;
 };
+
+void PrintTo(const blob_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 const blob_case blob_cases[] = {
 	{ "parse_dtb", { "parse", "board.dtb" } },
