@@ -94,9 +94,8 @@ done
 # The guest's own qv7042-dts, when the image carries one, on each case's node
 # once the module has parsed it, as a user on a device runs it: parse with
 # every log line, then check. Each output goes out whole, in base64, so that
-# no byte of it is lost or taken for a console control. Each run reads the
-# whole live tree, so the cases run on every CPU at once, each into a file of
-# its own, printed in case order.
+# no byte of it is lost or taken for a console control. The cases run on
+# every CPU at once, each into a file of its own, printed in case order.
 tool_case() {
 	name=${1##*/}
 	node=/qv7042-cases/$name
