@@ -3,6 +3,7 @@
 # the module's, byte for byte, and its check report the host tool's of the same case, the
 # input's and the node's paths aside.
 import base64
+import binascii
 import os
 import re
 import subprocess
@@ -34,7 +35,8 @@ def guest_tool_path(given):
 
 
 def guest_runs(report):
-    """{case name: {"parse exit": N, "check exit": N, output name: bytes}} from the report."""
+    """{case name: {"parse exit": N, "check exit": N, output name: bytes}} from the report;
+    an output whose lines do not decode is reported and left out."""
     runs, chunks = {}, {}
     for row in report.tagged("tool"):
         name, what, rest = (row.split(" ", 2) + ["", ""])[:3]
@@ -44,7 +46,10 @@ def guest_runs(report):
         elif what in OUTPUTS:
             chunks.setdefault((name, what), []).append(rest)
     for (name, what), lines in chunks.items():
-        runs.setdefault(name, {})[what] = base64.b64decode("".join(lines), validate=True)
+        try:
+            runs.setdefault(name, {})[what] = base64.b64decode("".join(lines), validate=True)
+        except binascii.Error as e:
+            report.fail(f"{name}: the guest's {what} came out garbled on the console ({e})")
     return runs
 
 
