@@ -2,7 +2,7 @@
 # $(ARM64_BUILD)/qv7042-dts (static, stripped) with Debian's aarch64-linux-gnu
 # toolchain and libfdt-dev:arm64 (scripts/arm64-sysroot); make package-arm64
 # makes its .deb from the same CPack definitions as the amd64 one.
-HOST_PACKAGES += g++-aarch64-linux-gnu qemu-user-static lintian linux-source-6.1
+HOST_PACKAGES += g++-aarch64-linux-gnu qemu-user-static binutils file lintian linux-source-6.1
 
 ARM64_BUILD ?= build-arm64
 ARM64_ROOT = $(abspath $(ARM64_BUILD))/sysroot
