@@ -67,13 +67,14 @@ def main():
     bases = [case_base(p) for p in args.cases]
     if len(set(bases)) != len(bases):
         raise HarnessError("case files need distinct base names (outputs are <base>.bin/.log)")
+    # The tools first, so a missing one leaves nothing behind.
+    tool = tool_path(args.tool)
+    guest_tool = None if args.bench else guest_tool_path(args.guest_tool)
     os.makedirs(args.outdir, exist_ok=True)
     cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or
                          os.path.join(os.path.expanduser("~"), ".cache"), "qv7042-kernel")
     work = tempfile.mkdtemp(prefix="qv7042-kernel-")
 
-    tool = tool_path(args.tool)
-    guest_tool = None if args.bench else guest_tool_path(args.guest_tool)
     options = input_options(args.include_dirs, args.overlay, args.node)
     nodes = [chip_node(tool, p, options) for p in args.cases]
     kernel = KERNELS[args.kernel](cache)
