@@ -50,8 +50,10 @@ std::vector<std::string> sorted_entries(const std::string &dir)
 	return names;
 }
 
-// size counts what the blob will need, for the buffer.
-live_node read_node(const std::string &dir, const std::string &name, size_t &size, int depth)
+// size counts what the blob will need, for the buffer. Without children, the
+// node's own properties only: its child directories are not entered.
+live_node read_node(const std::string &dir, const std::string &name, size_t &size, int depth,
+		    bool children = true)
 {
 	if (depth > 64)
 		throw tool_error(dir, "nodes nested more than 64 deep");
@@ -63,26 +65,9 @@ live_node read_node(const std::string &dir, const std::string &name, size_t &siz
 		if (stat(path.c_str(), &st) != 0)
 			throw tool_error(path, strerror(errno));
 		if (S_ISDIR(st.st_mode)) {
-			n.children.push_back(read_node(path, entry, size, depth + 1));
+			if (children)
+				n.children.push_back(read_node(path, entry, size, depth + 1));
 		} else if (entry != "name") {
-			n.properties.emplace_back(entry, file_bytes(path));
-			size += entry.size() + n.properties.back().second.size() + 20;
-		}
-	}
-	return n;
-}
-
-// The node's own properties only; its child directories are not entered.
-live_node read_properties(const std::string &dir, const std::string &name, size_t &size)
-{
-	live_node n{ name, {}, {} };
-	size += name.size() + 16;
-	for (const std::string &entry : sorted_entries(dir)) {
-		std::string path = dir + "/" + entry;
-		struct stat st;
-		if (stat(path.c_str(), &st) != 0)
-			throw tool_error(path, strerror(errno));
-		if (!S_ISDIR(st.st_mode) && entry != "name") {
 			n.properties.emplace_back(entry, file_bytes(path));
 			size += entry.size() + n.properties.back().second.size() + 20;
 		}
@@ -182,7 +167,7 @@ std::vector<char> live_tree_blob_along(const std::string &dir, const std::string
 	size_t size = 256;
 	live_node node = read_node(dirs.back(), names.back(), size, (int)components.size());
 	for (size_t i = dirs.size() - 1; i-- > 0;) {
-		live_node parent = read_properties(dirs[i], names[i], size);
+		live_node parent = read_node(dirs[i], names[i], size, (int)i, false);
 		parent.children.push_back(std::move(node));
 		node = std::move(parent);
 	}
