@@ -1,5 +1,6 @@
 # What the guest boots with: qemu's own device tree plus the case nodes, and the initramfs
-# (busybox, kernel/guest_init.sh as /init, kernel/protocol, the modules).
+# (busybox, kernel/guest_init.sh as /init, kernel/protocol, the modules, the arm64
+# qv7042-dts when one is given).
 import gzip
 import os
 import stat
@@ -49,7 +50,7 @@ def cpio_newc(entries):
     return bytes(out)
 
 
-def initramfs(kernel, kos, work):
+def initramfs(kernel, kos, work, tool=None):
     def read(path):
         with open(path, "rb") as f:
             return f.read()
@@ -61,6 +62,8 @@ def initramfs(kernel, kos, work):
                ("lib/modules", stat.S_IFDIR | 0o755, b"")]
     entries += [(f"lib/modules/{m}.ko", stat.S_IFREG | 0o644, read(ko))
                 for m, ko in sorted(kos.items())]
+    if tool:
+        entries.append(("bin/qv7042-dts", stat.S_IFREG | 0o755, read(tool)))
     out = os.path.join(work, "initrd.gz")
     with gzip.open(out, "wb", compresslevel=1) as f:
         f.write(cpio_newc(entries))

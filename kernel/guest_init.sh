@@ -91,6 +91,43 @@ for d in $t/*/; do
 	hexdump -v -e '32/1 "%02x" "\n"' "$d/block" | sed "s/^/$P_block $name /"
 done
 
+# The guest's own qv7042-dts, when the image carries one, on each case's node
+# once the module has parsed it, as a user on a device runs it: parse with
+# every log line, then check. Each output goes out whole, in base64, so that
+# no byte of it is lost or taken for a console control. The cases run on
+# every CPU at once, each into a file of its own, printed in case order.
+tool_case() {
+	name=${1##*/}
+	node=/qv7042-cases/$name
+	o=/tmp/tool-$name
+	mkdir -p $o
+	/bin/qv7042-dts parse /proc/device-tree --node "$node" --log-mask 7 --format bin \
+		>$o/parse.block 2>$o/parse.err
+	echo "$P_tool $name parse exit $?" >$o/report
+	/bin/qv7042-dts check /proc/device-tree --node "$node" >$o/check.out 2>$o/check.err
+	echo "$P_tool $name check exit $?" >>$o/report
+	for out in parse.block parse.err check.out check.err; do
+		base64 <$o/$out | sed "s|^|$P_tool $name $out |" >>$o/report
+	done
+}
+if [ -x /bin/qv7042-dts ]; then
+	lanes=$(nproc)
+	running=0
+	for n in /proc/device-tree/qv7042-cases/case-*; do
+		tool_case "$n" &
+		running=$((running + 1))
+		if [ $running -ge "$lanes" ]; then
+			wait
+			running=0
+		fi
+	done
+	wait
+	for n in /proc/device-tree/qv7042-cases/case-*; do
+		cat /tmp/tool-${n##*/}/report && rm -rf /tmp/tool-${n##*/}
+	done
+	say "tool done"
+fi
+
 # The blocks are still held here, so the wrapper's objects must show; after
 # "free" and after the stress run none may be left.
 live held

@@ -9,8 +9,10 @@ ${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang and clang-lto are clang-built k
 harness builds there from Debian's linux-source-6.1 (kernel/configs/). The run boots once,
 with slub_debug, and also checks the null-argument calls, a stress loop of full parses with
 no object left behind and a clean taint mask; in the clang kernels also KASAN, kmemleak,
-failslab, KUnit and kCFI, each clean and each catching its planted fault. Exit status 0 only
-when all of that held."""
+failslab, KUnit and kCFI, each clean and each catching its planted fault. The guest's own
+arm64 qv7042-dts (--guest-tool) then parses and checks each case's node in the kernel's live
+tree: its block and log lines must be the module's, its check report the host tool's.
+Exit status 0 only when all of that held."""
 
 import argparse
 import os
@@ -25,6 +27,7 @@ from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
 from commands import HarnessError, log
 from debian_kernel import debian_kernel
 from guest_image import board_dtb, initramfs
+from guest_tool import check_guest_tool, guest_tool_path
 from modules import KUNIT, MODULES, build_modules
 from protocol import Report
 from verdict import check_clean, check_kunit, check_planted, check_run, check_taint, \
@@ -47,6 +50,8 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the build and console.log")
     ap.add_argument("--tool", help="the qv7042-dts that picks each case's node "
                     "(default $QV7042_DTS, else build/qv7042-dts)")
+    ap.add_argument("--guest-tool", help="the arm64 qv7042-dts the guest runs on each case "
+                    "(default $QV7042_GUEST_DTS, else build-arm64/qv7042-dts)")
     ap.add_argument("-I", dest="include_dirs", action="append", default=[], metavar="DIR",
                     help="include directory for cpp and dtc, as the tool's -I (repeatable)")
     ap.add_argument("--overlay", action="append", default=[], metavar="FILE",
@@ -62,12 +67,14 @@ def main():
     bases = [case_base(p) for p in args.cases]
     if len(set(bases)) != len(bases):
         raise HarnessError("case files need distinct base names (outputs are <base>.bin/.log)")
+    # The tools first, so a missing one leaves nothing behind.
+    tool = tool_path(args.tool)
+    guest_tool = None if args.bench else guest_tool_path(args.guest_tool)
     os.makedirs(args.outdir, exist_ok=True)
     cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or
                          os.path.join(os.path.expanduser("~"), ".cache"), "qv7042-kernel")
     work = tempfile.mkdtemp(prefix="qv7042-kernel-")
 
-    tool = tool_path(args.tool)
     options = input_options(args.include_dirs, args.overlay, args.node)
     nodes = [chip_node(tool, p, options) for p in args.cases]
     kernel = KERNELS[args.kernel](cache)
@@ -80,12 +87,13 @@ def main():
                                  args.timeout, debug=False)), args.outdir)
         shutil.rmtree(work, ignore_errors=True)
         return 0
-    initrd = initramfs(kernel, kos, work)
+    initrd = initramfs(kernel, kos, work, guest_tool)
     guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES), "qv7042_stress": stress,
                  "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",
                  "qv7042_kunit": KUNIT}
     report = Report(boot(kernel, dtb, initrd, work, guest_env, args.timeout))
     write_outputs(report, args.cases, args.outdir)
+    guest_same = check_guest_tool(report, args.cases, tool, options, args.outdir)
     check_run(report, len(args.cases), stress)
     clean_taint = check_taint(report, kernel)
     if kernel.checkers:
@@ -106,7 +114,8 @@ def main():
         print(f"kernel/run: console and build kept in {work}", file=sys.stderr)
         return 1
     log(f"ok: {len(args.cases)} case(s), null calls, {stress} stress parses, "
-        "nothing left allocated, kernel not tainted beyond the unsigned module")
+        "nothing left allocated, kernel not tainted beyond the unsigned module; "
+        f"the guest's qv7042-dts gave the module's blocks and lines in {guest_same} case(s)")
     if kernel.checkers:
         kunit = f", KUnit {check_kunit(report)} cases passed" if "kunit" in kernel.checkers else ""
         log(f"ok ({kernel.name}): " + ", ".join(sorted(kernel.checkers)) +

@@ -22,6 +22,7 @@ kernel-edge-cases:
 	rm -rf $(KERNEL_EDGE_CASES)
 	python3 kernel/edge_cases.py $(KERNEL_EDGE_CASES)
 
-$(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
-	kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+# The guest also runs the arm64 tool on every case (kernel/guest_tool.py).
+$(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
+	QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts

@@ -107,10 +107,15 @@ const qv7042_prop *catalogue_row(const std::string &prop)
 // it is itself a near miss of the module's names: then it is compared whole,
 // vendor prefix and all, so that another vendor's short property
 // ("snps,lpi_en") is not taken for a slip of the module's ("gpio_en").
+// They are listed by name: a live tree keeps no order of properties, and the
+// report on a node must not depend on how it was read.
 void check_unknown(check_state &c)
 {
 	const std::vector<std::string> &known = known_properties();
-	for (const node_prop &p : c.props) {
+	std::vector<node_prop> by_name = c.props;
+	std::stable_sort(by_name.begin(), by_name.end(),
+			 [](const node_prop &a, const node_prop &b) { return a.name < b.name; });
+	for (const node_prop &p : by_name) {
 		if (c.asked.count(p.name) || c.explained.count(p.name))
 			continue;
 		if (std::find(known.begin(), known.end(), p.name) != known.end()) {

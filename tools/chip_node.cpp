@@ -5,7 +5,9 @@
 chip_node open_chip_node(const std::string &input, const tree_options &o)
 {
 	chip_node c;
-	c.blob = dt_apply_overlays(dt_load(input, o.include_dirs), o.overlays, o.include_dirs);
+	// Overlays may reach any node of the tree by label, so the whole tree then.
+	c.blob = dt_apply_overlays(dt_load(input, o.include_dirs, o.overlays.empty() ? o.node : ""),
+				   o.overlays, o.include_dirs);
 	node_choice choice = dt_choose_node(c.blob, o.node);
 	c.offset = choice.offset;
 	c.notes = std::move(choice.notes);

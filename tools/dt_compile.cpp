@@ -4,6 +4,7 @@
 #include "run_program.h"
 #include "tool_error.h"
 
+#include <cstdlib>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,44 @@ std::string include_hint(const std::string &message, const std::vector<std::stri
 	throw tool_error(where, program + " failed:\n" + message + include_hint(message, dirs));
 }
 
+// Where execvp would find the program: PATH's entries (an empty one is the
+// working directory), or execvp's own default when PATH is unset.
+bool on_path(const std::string &program)
+{
+	const char *env = getenv("PATH");
+	std::string path = env ? env : "/bin:/usr/bin";
+	for (size_t start = 0;;) {
+		size_t end = path.find(':', start);
+		std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+		std::string file = (dir.empty() ? "." : dir) + "/" + program;
+		struct stat st;
+		if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+			return true;
+		if (end == std::string::npos)
+			return false;
+		start = end + 1;
+	}
+}
+
+// A device has neither program as a rule, so the one error names what is
+// missing and the inputs that need neither.
+void require_programs(const std::string &where, const std::vector<std::string> &programs)
+{
+	std::vector<std::string> missing;
+	for (const std::string &p : programs)
+		if (!on_path(p))
+			missing.push_back(p);
+	if (missing.empty())
+		return;
+	std::string names = missing[0];
+	for (size_t i = 1; i < missing.size(); i++)
+		names += " and " + missing[i];
+	throw tool_error(where, names + (missing.size() == 1 ? " is" : " are") +
+					" not on PATH: a .dts source is compiled with cpp and dtc; a .dtb, "
+					"a .dtbo or a live-tree directory (such as /proc/device-tree) "
+					"needs neither");
+}
+
 // dtc from source on stdin to a blob with __symbols__ (-@), so labels can name
 // nodes and overlays can be applied to it.
 std::vector<char> run_dtc(const std::string &where, const std::string &text,
@@ -175,6 +214,7 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 {
 	// The kernel's flags for .dts files; cpp's linemarkers keep the file
 	// names and line numbers of dtc's messages those of the sources.
+	require_programs(where, { "cpp", "dtc" });
 	std::vector<std::string> cpp = { "cpp", "-nostdinc" };
 	std::vector<std::string> dirs;
 	if (path != "-")
@@ -194,5 +234,6 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 
 std::vector<char> dt_compile_plain(const std::string &where, const std::string &text)
 {
+	require_programs(where, { "dtc" });
 	return run_dtc(where, text, {}, false);
 }

@@ -80,10 +80,13 @@ dt_blob dt_compile_text(const std::string &where, const std::string &source)
 	return dt_from_bytes(where, dt_compile_plain(where, source));
 }
 
-dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs)
+dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs,
+		const std::string &node_path)
 {
-	if (path != "-" && is_directory(path))
-		return dt_from_bytes(path, live_tree_blob(path));
+	if (path != "-" && is_directory(path)) {
+		std::vector<char> along = live_tree_blob_along(path, node_path);
+		return dt_from_bytes(path, along.empty() ? live_tree_blob(path) : std::move(along));
+	}
 	const std::string where = path == "-" ? stdin_name : path;
 	std::vector<char> bytes = path == "-" ? read_stdin() : read_file(path);
 	if (bytes.empty())

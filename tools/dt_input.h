@@ -14,7 +14,10 @@ struct dt_blob {
 };
 
 // Include directories go to cpp (-I) and to dtc (-i), after the file's own.
-dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs = {});
+// node_path, when the node will be chosen by a path from the root, lets a
+// live-tree directory be read along that path only (live_tree.h).
+dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs = {},
+		const std::string &node_path = "");
 
 // Device-tree source text (no cpp), compiled by dtc and checked.
 dt_blob dt_compile_text(const std::string &where, const std::string &source);

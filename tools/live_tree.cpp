@@ -164,7 +164,10 @@ void refuse_loop(const walk &w, const std::string &path, const struct stat &st)
 	}
 }
 
-live_node read_node(walk &w, const std::string &dir, const std::string &name, int depth)
+// Without children, the node's own properties only: its child directories
+// are not entered.
+live_node read_node(walk &w, const std::string &dir, const std::string &name, int depth,
+		    bool children = true)
 {
 	if (depth > max_depth)
 		throw tool_error(dir, "nodes nested more than " + std::to_string(max_depth) + " deep");
@@ -186,8 +189,10 @@ live_node read_node(walk &w, const std::string &dir, const std::string &name, in
 		if (stat(path.c_str(), &est) != 0)
 			throw tool_error(path, strerror(errno));
 		if (S_ISDIR(est.st_mode)) {
-			refuse_loop(w, path, est);
-			n.children.push_back(read_node(w, path, entry, depth + 1));
+			if (children) {
+				refuse_loop(w, path, est);
+				n.children.push_back(read_node(w, path, entry, depth + 1));
+			}
 			continue;
 		}
 		if (!S_ISREG(est.st_mode))
@@ -220,12 +225,66 @@ int write_node(void *fdt, const live_node &n)
 		rc = rc ? rc : write_node(fdt, c);
 	return rc ? rc : fdt_end_node(fdt);
 }
+
+std::vector<char> blob_of(const walk &w, const live_node &root)
+{
+	std::vector<char> buf(w.size + 256);
+	void *fdt = buf.data();
+	int rc = fdt_create(fdt, (int)buf.size());
+	rc = rc ? rc : fdt_finish_reservemap(fdt);
+	rc = rc ? rc : write_node(fdt, root);
+	rc = rc ? rc : fdt_finish(fdt);
+	if (rc != 0)
+		throw tool_error(w.root, std::string("cannot build a device tree blob: ") + fdt_strerror(rc));
+	buf.resize(fdt_totalsize(fdt));
+	return buf;
+}
+
+// "tree/" and "tree" are the same directory, and name the same node.
+std::string without_trailing_slash(const std::string &given)
+{
+	return given.substr(0, std::max<size_t>(1, given.find_last_not_of('/') + 1));
+}
+
+std::string join(const std::string &dir, const std::string &entry)
+{
+	return dir == "/" ? "/" + entry : dir + "/" + entry;
+}
+
+// The first child directory, in name order, that libfdt's path look-up takes
+// for one component: the same name, or, for a component without a unit
+// address, that name with one ("soc" for "soc@0"). Empty when there is none.
+std::string child_for(const std::string &dir, const std::string &component)
+{
+	int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return "";
+	for (const std::string &entry : sorted_entries(dir, fd)) {
+		bool same = entry == component ||
+			    (component.find('@') == std::string::npos &&
+			     entry.compare(0, component.size() + 1, component + "@") == 0);
+		struct stat st;
+		if (same && stat(join(dir, entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			return entry;
+	}
+	return "";
+}
+
+// A directory with a "name" file is a node's own directory, not a tree's root.
+bool has_own_name(const std::string &dir)
+{
+	struct stat st;
+	std::string path = join(dir, "name");
+	if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+		return false;
+	std::string own = read_property(path, st);
+	return !own.substr(0, own.find('\0')).empty();
+}
 } // namespace
 
 std::vector<char> live_tree_blob(const std::string &given)
 {
-	// "tree/" and "tree" are the same directory, and name the same node.
-	std::string dir = given.substr(0, std::max<size_t>(1, given.find_last_not_of('/') + 1));
+	std::string dir = without_trailing_slash(given);
 	walk w;
 	w.root = dir;
 	live_node root = read_node(w, dir, "", 0);
@@ -238,15 +297,57 @@ std::vector<char> live_tree_blob(const std::string &given)
 		root = live_node{ "", {}, { std::move(node) }, {} };
 		grow(w, 8 + aligned(base.size() + 1), dir);
 	}
+	return blob_of(w, root);
+}
 
-	std::vector<char> buf(w.size + 256);
-	void *fdt = buf.data();
-	int rc = fdt_create(fdt, (int)buf.size());
-	rc = rc ? rc : fdt_finish_reservemap(fdt);
-	rc = rc ? rc : write_node(fdt, root);
-	rc = rc ? rc : fdt_finish(fdt);
-	if (rc != 0)
-		throw tool_error(dir, std::string("cannot build a device tree blob: ") + fdt_strerror(rc));
-	buf.resize(fdt_totalsize(fdt));
-	return buf;
+std::vector<char> live_tree_blob_along(const std::string &given, const std::string &node_path)
+{
+	std::string dir = without_trailing_slash(given);
+	std::vector<std::string> components;
+	for (size_t at = 0; at < node_path.size();) {
+		size_t end = std::min(node_path.find('/', at), node_path.size());
+		if (end > at)
+			components.push_back(node_path.substr(at, end - at));
+		at = end + 1;
+	}
+	if (node_path.empty() || node_path[0] != '/' || components.empty() ||
+	    components.size() > (size_t)max_depth || has_own_name(dir))
+		return {};
+	std::vector<std::string> dirs = { dir }, names = { "" };
+	for (const std::string &c : components) {
+		std::string child = child_for(dirs.back(), c);
+		if (child.empty())
+			return {};
+		dirs.push_back(join(dirs.back(), child));
+		names.push_back(child);
+	}
+
+	walk w;
+	w.root = dir;
+	// The ancestors count as above the node, for the loop check of its subtree.
+	for (size_t i = 0; i + 1 < dirs.size(); i++) {
+		struct stat st;
+		if (stat(dirs[i].c_str(), &st) == 0) {
+			w.above.emplace_back(st.st_dev, st.st_ino);
+			w.above_paths.push_back(dirs[i]);
+		}
+	}
+	live_node node = read_node(w, dirs.back(), names.back(), (int)components.size());
+	w.above.clear();
+	w.above_paths.clear();
+	for (size_t i = dirs.size() - 1; i-- > 0;) {
+		live_node parent = read_node(w, dirs[i], names[i], (int)i, false);
+		parent.children.push_back(std::move(node));
+		node = std::move(parent);
+	}
+	// An overlay's fragments name their targets in the root's __fixups__.
+	struct stat st;
+	std::string fixups_dir = join(dir, "__fixups__");
+	if (names[1] != "__fixups__" && stat(fixups_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+		live_node fixups = read_node(w, fixups_dir, "__fixups__", 1);
+		auto at = std::find_if(node.children.begin(), node.children.end(),
+				       [&](const live_node &n) { return n.name > fixups.name; });
+		node.children.insert(at, std::move(fixups));
+	}
+	return blob_of(w, node);
 }

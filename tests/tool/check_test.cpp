@@ -2,6 +2,7 @@
 // the kind of finding expected, and nothing else is reported. The fixtures
 // list their mistakes in their opening comment ("planted: property:kind",
 // "consequence: property" for what follows from them).
+#include "live_tree_dir.h"
 #include "tool_support.h"
 #include "tools/check.h"
 
@@ -105,6 +106,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PlantedFixture, testing::ValuesIn(fixture_fil
 			 [](const testing::TestParamInfo<std::string> &i) {
 				 return i.param.substr(0, i.param.size() - 4);
 			 });
+
+// A live tree keeps no property order (the kernel lists a node's files in an
+// order of its own, the tool reads them by name), so the report on the node in
+// a running kernel must not depend on the order the source wrote them in: the
+// .dts and its live tree give the same report, the input's name aside.
+TEST_P(PlantedFixture, LiveTreeGivesTheSourcesReport)
+{
+	const std::string path = fixture(GetParam());
+	program_result dtb = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", path }, "");
+	ASSERT_EQ(dtb.status, 0) << dtb.err;
+	const std::string live = scratch_dir() + "/live-" + GetParam();
+	write_live_tree(std::vector<char>(dtb.out.begin(), dtb.out.end()), live);
+	program_result from_source = run_tool({ "check", path });
+	program_result from_live = run_tool({ "check", live });
+	ASSERT_NE(from_source.status, 2) << from_source.err;
+	EXPECT_EQ(from_live.status, from_source.status) << from_live.err;
+	ASSERT_EQ(from_live.out.rfind(live + ": ", 0), 0u) << from_live.out;
+	ASSERT_EQ(from_source.out.rfind(path + ": ", 0), 0u) << from_source.out;
+	EXPECT_EQ(from_live.out.substr(live.size()), from_source.out.substr(path.size()));
+}
 
 TEST(Check, ExampleBoardHasNoFindings)
 {

@@ -199,7 +199,7 @@ TEST(Parse, CompilersMissingFromPath)
 	const std::vector<std::string> no_path = { "PATH=/nonexistent" };
 
 	tool_result source = run_tool({ { "parse", TOOL_EXAMPLE_DTS, "-o", "block.bin" }, "", no_path, {}, {}, {} });
-	expect_error(source, "cpp: cannot run: No such file or directory");
+	expect_error(source, "cpp and dtc are not on PATH");
 	EXPECT_TRUE(source.after.empty()) << "left behind: " << *source.after.begin();
 
 	tool_result blob = run_tool({ { "parse", "board.dtb", "--log-mask", "0" }, "", no_path,

@@ -1,6 +1,8 @@
 // Running the built tool in a fresh directory: env(1) sets the working
 // directory and the added variables and then executes the tool itself, so the
-// status is the tool's own, a signal included.
+// status is the tool's own, a signal included. $QV7042_TOOL names another
+// build of the tool to run instead (the arm64 one), under the emulator
+// $QV7042_TOOL_EMULATOR names, if set.
 #include "tool_run.h"
 
 #include <cstdlib>
@@ -19,6 +21,18 @@ std::string fresh_dir()
 	if (!mkdtemp(tmpl.data()))
 		throw std::runtime_error("mkdtemp " + tmpl + " failed");
 	return tmpl;
+}
+
+// Absolute paths: the run's working directory and PATH are the call's own.
+std::vector<std::string> tool_command()
+{
+	const char *tool = getenv("QV7042_TOOL");
+	const char *emulator = getenv("QV7042_TOOL_EMULATOR");
+	std::vector<std::string> cmd;
+	if (emulator && *emulator)
+		cmd.push_back(fs::absolute(emulator).string());
+	cmd.push_back(tool && *tool ? fs::absolute(tool).string() : TOOL_BINARY);
+	return cmd;
 }
 
 void make_parent(const fs::path &p)
@@ -60,7 +74,8 @@ tool_result run_tool(const tool_call &call)
 		survey(dir, r, false);
 		std::vector<std::string> argv = { "env", "-C", dir.string() };
 		argv.insert(argv.end(), call.env.begin(), call.env.end());
-		argv.push_back(TOOL_BINARY);
+		static const std::vector<std::string> tool = tool_command();
+		argv.insert(argv.end(), tool.begin(), tool.end());
 		argv.insert(argv.end(), call.args.begin(), call.args.end());
 		static_cast<program_result &>(r) = run_program(argv, call.input);
 		survey(dir, r, true);
