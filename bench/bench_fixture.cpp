@@ -48,7 +48,12 @@ void count_line(void *ctx, int, const std::string &)
 
 void record_name(void *ctx, const device_node *, const char *name, const void *, int)
 {
-	static_cast<bench_floor *>(ctx)->names.push_back(name);
+	bench_floor *f = static_cast<bench_floor *>(ctx);
+
+	f->names.push_back(name);
+	// The parse's own pointer, to its constant name: the replay then compares
+	// the same bytes at the same addresses (strcmp's cost depends on both).
+	f->lookups.push_back(name);
 }
 
 void record_line(void *ctx, int level, const std::string &text)
@@ -172,8 +177,6 @@ bench_floor bench_record_floor(const bench_tree &tree)
 			throw std::runtime_error("recording parse: a line of level " +
 						 std::to_string(l.level));
 	}
-	for (const std::string &n : f.names)
-		f.lookups.push_back(n.c_str());
 	return f;
 }
 

@@ -52,14 +52,10 @@ struct bench_line {
 // repeats included, and every line it wrote with the mask at 7.
 struct bench_floor {
 	std::vector<std::string> names;
-	std::vector<const char *> lookups; // names[i].c_str(), for the replay
+	// The same names as the parse passed them: pointers to the module's
+	// constant strings, which live as long as the program.
+	std::vector<const char *> lookups;
 	std::vector<bench_line> lines;
-
-	bench_floor() = default;
-	bench_floor(bench_floor &&) = default; // the vector's move keeps each string in place
-	bench_floor &operator=(bench_floor &&) = default;
-	bench_floor(const bench_floor &) = delete;
-	bench_floor &operator=(const bench_floor &) = delete;
 };
 bench_floor bench_record_floor(const bench_tree &tree);
 
