@@ -9,16 +9,6 @@ u32 be32_to_cpu_bytes(const u8 *p)
 	return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | (u32)p[3];
 }
 
-// Length of the string at p within the n bytes left, or n when unterminated.
-int bounded_strlen(const char *p, int n)
-{
-	int l = 0;
-
-	while (l < n && p[l])
-		l++;
-	return l;
-}
-
 // A null value: of_get_property() sets the length only for a property that
 // exists, so -1 left in it means missing (-EINVAL); a property without a value,
 // as one created at run time can be, is -ENODATA, as in the kernel.
@@ -41,7 +31,11 @@ int walk_strings(const struct device_node *np, const char *name, int index, cons
 	if (len <= 0)
 		return -ENODATA;
 	for (int off = 0; off < len; count++) {
-		int l = bounded_strlen(p + off, len - off);
+		// The platform's strnlen reads a word at a time: string index k
+		// walks the k strings before it on every call, as the kernel's
+		// of_property_read_string_index does, so this walk is most of
+		// what a reader costs beyond the look-up itself.
+		int l = (int)strnlen(p + off, (size_t)(len - off));
 
 		if (off + l >= len)
 			return -EILSEQ;
@@ -82,8 +76,9 @@ extern "C" int tarvel_read_u8_array(const char *tag, const struct device_node *n
 	// An empty property has a value of length 0 in the kernel too: too short.
 	if ((u32)len < n)
 		return -EOVERFLOW;
-	for (u32 i = 0; i < n; i++)
-		out[i] = p[i];
+	// The platform's memcpy moves a word at a time where the byte loop it
+	// replaces took four instructions a byte.
+	__builtin_memcpy(out, p, n);
 	return 0;
 }
 
