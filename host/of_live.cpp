@@ -1,6 +1,6 @@
 // of_get_property over an unflattened node (see of_live.h): the kernel's
-// of_find_property, a walk of the node's property list comparing names with
-// strcmp, without its lock, which a userspace benchmark has no use for.
+// of_find_property, a walk of the node's property list comparing names as its
+// strcmp does, without its lock, which a userspace benchmark has no use for.
 #include "of_live.h"
 
 #include "../include/kernel/kernel_env.h"
@@ -15,6 +15,24 @@ extern "C" {
 namespace {
 thread_local host_property_observer observer;
 thread_local void *observer_ctx;
+
+// strcmp as the kernel's generic lib/string.c writes it, a byte at a time. The
+// C library's vector strcmp takes a path that depends on where each string
+// lies in its page, so that moving the module's names by a few bytes (any
+// change to its constant data) moved a parse's count by thousands of
+// instructions; a byte at a time costs the same wherever the names lie.
+int name_cmp(const char *cs, const char *ct)
+{
+	unsigned char c1, c2;
+
+	do {
+		c1 = (unsigned char)*cs++;
+		c2 = (unsigned char)*ct++;
+		if (c1 != c2)
+			return c1 < c2 ? -1 : 1;
+	} while (c1);
+	return 0;
+}
 } // namespace
 
 void host_set_property_observer(host_property_observer obs, void *ctx,
@@ -69,7 +87,7 @@ extern "C" const void *of_get_property(const struct device_node *np, const char 
 		const host_live_node *node = reinterpret_cast<const host_live_node *>(np);
 
 		for (pp = node->properties; pp; pp = pp->next) {
-			if (strcmp(pp->name, name) == 0)
+			if (name_cmp(pp->name, name) == 0)
 				break;
 		}
 	}
