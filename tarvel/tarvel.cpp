@@ -9,6 +9,32 @@ u32 be32_to_cpu_bytes(const u8 *p)
 	return (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | (u32)p[3];
 }
 
+// Length of the string at p within the n bytes left, or n when unterminated.
+// String index k walks the k strings before it on every call, as the kernel's
+// of_property_read_string_index does, so this is most of what a reader costs
+// beyond the look-up itself. It reads eight bytes at a time while eight are
+// left: (w - 0x01..01) & ~w & 0x80..80 flags every zero byte of w, and only
+// bytes above a zero one falsely, so its lowest flag (w read little-endian:
+// both targets are) is the first zero. Inline, with no call a string, since
+// the strings are short and a call costs as much as the scan.
+int bounded_strlen(const char *p, int n)
+{
+	const unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+	int l = 0;
+
+	for (; l + 8 <= n; l += 8) {
+		unsigned long long w;
+
+		__builtin_memcpy(&w, p + l, sizeof(w));
+		unsigned long long zero = (w - ones) & ~w & highs;
+		if (zero)
+			return l + __builtin_ctzll(zero) / 8;
+	}
+	while (l < n && p[l])
+		l++;
+	return l;
+}
+
 // A null value: of_get_property() sets the length only for a property that
 // exists, so -1 left in it means missing (-EINVAL); a property without a value,
 // as one created at run time can be, is -ENODATA, as in the kernel.
@@ -31,11 +57,7 @@ int walk_strings(const struct device_node *np, const char *name, int index, cons
 	if (len <= 0)
 		return -ENODATA;
 	for (int off = 0; off < len; count++) {
-		// The platform's strnlen reads a word at a time: string index k
-		// walks the k strings before it on every call, as the kernel's
-		// of_property_read_string_index does, so this walk is most of
-		// what a reader costs beyond the look-up itself.
-		int l = (int)strnlen(p + off, (size_t)(len - off));
+		int l = bounded_strlen(p + off, len - off);
 
 		if (off + l >= len)
 			return -EILSEQ;

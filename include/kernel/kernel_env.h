@@ -31,7 +31,6 @@ void kfree(const void *objp);
 // see both.
 char *strncpy(char *dest, const char *src, size_t count) noexcept;
 size_t strlen(const char *s) noexcept;
-size_t strnlen(const char *s, size_t count) noexcept;
 int strncmp(const char *cs, const char *ct, size_t count) noexcept;
 
 // kzalloc(size, GFP_KERNEL): an inline in the kernel, so the C glue wraps it.

@@ -18,7 +18,7 @@ if [ "${1:-}" = "--expect-reject" ]; then
 fi
 archive=${1:?usage: check_freestanding.sh [--expect-reject] ARCHIVE}
 
-seam="_printk kstrtoint kfree strncpy strlen strnlen strncmp of_get_property qv7042_kzalloc
+seam="_printk kstrtoint kfree strncpy strlen strncmp of_get_property qv7042_kzalloc
 memcpy memmove memset memcmp"
 
 check() {
