@@ -61,7 +61,8 @@ def write_report(report, outdir):
         f"{values['lookups']} look-ups and {values['lines']} lines a parse; medians per run: "
         f"look-ups {values['reads_ns']} ns, parse mask 0 {values['parse_mask0_ns']} ns, "
         f"mask 7 {values['parse_mask7_ns']} ns; floor mask 0 {values['floor_mask0_ns']} ns, "
-        f"mask 7 {values['floor_mask7_ns']} ns; {load_note()}")
+        f"mask 7 {values['floor_mask7_ns']} ns; the floor with the readers in place of the "
+        f"bare look-ups, mask 0 {values['readers_mask0_ns']} ns; {load_note()}")
     for key, goal in GOALS.items():
         ratio = float(values[key])
         log(f"bench: {key.replace('_ratio', '')} / look-ups = {ratio:.3f} (goal at most {goal}: "

@@ -16,12 +16,15 @@
 #include <linux/sort.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "include/dts/tarvel.h"
 
 #define MARK "qv7042_bench: "
 #define QV7042_COMPATIBLE "qv7042,adsp"
 #define MAX_LOOKUPS 256
 #define MAX_LINES 64
 #define LINE_LEN 256
+/* The longest byte array the reader replay takes. */
+#define SCRATCH_BYTES 64
 
 /* Runs of each case a round, and the rounds. */
 static unsigned int loops = 2000;
@@ -45,6 +48,18 @@ static int n_allocs;
 static char lines[MAX_LINES][LINE_LEN];
 static int n_lines;
 static bool lines_overflowed;
+/* Each reader call of the recorded parse on the node: which reader, its tag,
+ * the property, and its last argument (default, length or index) or, for the
+ * count, the rows and columns. */
+enum reader { READ_U32, READ_U8_ARRAY, READ_COUNT_STRINGS, READ_STRING_INDEX, N_READERS };
+struct reader_call {
+	enum reader which;
+	const char *tag, *name;
+	u64 a, b;
+};
+static struct reader_call reader_calls[MAX_LOOKUPS];
+static int n_reader_calls;
+static bool readers_overflowed;
 static bool recording;
 static struct task_struct *recorder;
 static char result[1024];
@@ -94,6 +109,56 @@ static int record_line(struct kprobe *p, struct pt_regs *regs)
 	return 0;
 }
 
+static int record_reader(struct kprobe *p, struct pt_regs *regs);
+
+/* The readers are called through the addresses their probes resolve: the
+ * benchmark links against the parse alone, as modpost records it. */
+static struct kprobe reader_probes[N_READERS] = {
+	[READ_U32] = { .symbol_name = "tarvel_read_u32", .pre_handler = record_reader },
+	[READ_U8_ARRAY] = { .symbol_name = "tarvel_read_u8_array", .pre_handler = record_reader },
+	[READ_COUNT_STRINGS] = { .symbol_name = "tarvel_read_count_strings",
+				 .pre_handler = record_reader },
+	[READ_STRING_INDEX] = { .symbol_name = "tarvel_read_string_index",
+				.pre_handler = record_reader },
+};
+static typeof(&tarvel_read_u32) read_u32;
+static typeof(&tarvel_read_u8_array) read_u8_array;
+static typeof(&tarvel_read_count_strings) read_count_strings;
+static typeof(&tarvel_read_string_index) read_string_index;
+
+/* Arguments: x0 the tag, x1 the node, x2 the name, then the destination and
+ * default (u32), destination and length (u8 array), rows and columns
+ * (count), index and destination (string index). */
+static int record_reader(struct kprobe *p, struct pt_regs *regs)
+{
+	struct reader_call *c;
+
+	if (!recording_here() || (struct device_node *)regs->regs[1] != bench_np)
+		return 0;
+	if (n_reader_calls == MAX_LOOKUPS) {
+		readers_overflowed = true;
+		return 0;
+	}
+	c = &reader_calls[n_reader_calls++];
+	c->which = p - reader_probes;
+	c->tag = (const char *)regs->regs[0];
+	c->name = (const char *)regs->regs[2];
+	switch (c->which) {
+	case READ_U32:
+	case READ_U8_ARRAY:
+		c->a = regs->regs[4];
+		break;
+	case READ_COUNT_STRINGS:
+		c->a = regs->regs[3];
+		c->b = regs->regs[4];
+		break;
+	default:
+		c->a = regs->regs[3];
+		break;
+	}
+	return 0;
+}
+
 static struct kprobe lookup_probe = {
 	.symbol_name = "of_get_property",
 	.pre_handler = record_lookup,
@@ -106,7 +171,10 @@ static struct kprobe line_probe = {
 	.symbol_name = "_printk",
 	.pre_handler = record_line,
 };
-static struct kprobe *probes[] = { &lookup_probe, &alloc_probe, &line_probe };
+static struct kprobe *probes[] = { &lookup_probe, &alloc_probe, &line_probe,
+				   &reader_probes[READ_U32], &reader_probes[READ_U8_ARRAY],
+				   &reader_probes[READ_COUNT_STRINGS],
+				   &reader_probes[READ_STRING_INDEX] };
 
 /* The tag is not exported (the module exports only its entry point) and
  * kallsyms keeps no data symbols of modules without KALLSYMS_ALL, so the
@@ -169,10 +237,39 @@ static void replay_lookups(void)
 		of_get_property(bench_np, lookups[j], &len);
 }
 
+/* The recorded reader calls made again, each into a scratch destination: the
+ * look-ups and what the readers do with what they find. */
+static void replay_readers(void)
+{
+	u8 bytes[SCRATCH_BYTES];
+	const char *text;
+	u32 word;
+	int j;
+
+	for (j = 0; j < n_reader_calls; j++) {
+		const struct reader_call *c = &reader_calls[j];
+
+		switch (c->which) {
+		case READ_U32:
+			read_u32(c->tag, bench_np, c->name, &word, c->a);
+			break;
+		case READ_U8_ARRAY:
+			read_u8_array(c->tag, bench_np, c->name, bytes, c->a);
+			break;
+		case READ_COUNT_STRINGS:
+			read_count_strings(c->tag, bench_np, c->name, c->a, c->b);
+			break;
+		default:
+			read_string_index(c->tag, bench_np, c->name, c->a, &text);
+			break;
+		}
+	}
+}
+
 /* The floor of one parse: its look-ups, its two allocations and the release
  * of the working record; with print, one _printk a line of its lines, whose
  * text needs no more formatting. Returns the block, or NULL. */
-static void *floor_once(bool print)
+static void *floor_once(bool print, bool readers)
 {
 	void *record = bench_kzalloc(alloc_sizes[0]);
 	void *block = bench_kzalloc(alloc_sizes[1]);
@@ -183,7 +280,10 @@ static void *floor_once(bool print)
 		kfree(block);
 		return NULL;
 	}
-	replay_lookups();
+	if (readers)
+		replay_readers();
+	else
+		replay_lookups();
 	if (print)
 		for (j = 0; j < n_lines; j++)
 			_printk("%s", lines[j]);
@@ -191,9 +291,11 @@ static void *floor_once(bool print)
 	return block;
 }
 
-/* The measured cases, in the order of a round; the mask is set before each. */
-enum bench_case { PARSE0, FLOOR0, READS, PARSE7, FLOOR7, N_CASES };
-static const u32 case_mask[N_CASES] = { 0, 0, 0, 7, 7 };
+/* The measured cases, in the order of a round; the mask is set before each.
+ * READERS0 is the floor with the reader calls in place of the bare look-ups:
+ * between the floor and the parse, it tells the readers' part from the rest. */
+enum bench_case { PARSE0, FLOOR0, READS, PARSE7, FLOOR7, READERS0, N_CASES };
+static const u32 case_mask[N_CASES] = { 0, 0, 0, 7, 7, 0 };
 
 /* One run of a case; *block gets what the caller frees outside the timed
  * part, as the parse's caller frees the block it is handed. */
@@ -212,7 +314,8 @@ static bool run_case(enum bench_case c, void **block)
 		return true;
 	case FLOOR0:
 	case FLOOR7:
-		*block = floor_once(c == FLOOR7);
+	case READERS0:
+		*block = floor_once(c == FLOOR7, c == READERS0);
 		return *block != NULL;
 	default:
 		replay_lookups();
@@ -306,7 +409,7 @@ static int run_bench(struct qv7042_bench_tag *tag)
 		result_blob.size = scnprintf(result, sizeof(result),
 			"loops=%u rounds=%u lookups=%d lines=%d record_bytes=%zu block_bytes=%zu\n"
 			"reads_ns=%llu parse_mask0_ns=%llu parse_mask7_ns=%llu\n"
-			"floor_mask0_ns=%llu floor_mask7_ns=%llu\n"
+			"floor_mask0_ns=%llu floor_mask7_ns=%llu readers_mask0_ns=%llu\n"
 			"mask0_ratio=%llu.%03llu mask7_ratio=%llu.%03llu\n"
 			"mask0_floor_ratio=%llu.%03llu mask7_floor_ratio=%llu.%03llu\n"
 			"mask0_floor_rounds=%llu.%03llu-%llu.%03llu "
@@ -314,7 +417,7 @@ static int run_bench(struct qv7042_bench_tag *tag)
 			loops, rounds, n_lookups, n_lines, alloc_sizes[0], alloc_sizes[1],
 			div_u64(med[READS], loops), div_u64(med[PARSE0], loops),
 			div_u64(med[PARSE7], loops), div_u64(med[FLOOR0], loops),
-			div_u64(med[FLOOR7], loops),
+			div_u64(med[FLOOR7], loops), div_u64(med[READERS0], loops),
 			PERMILLE(permille(med[PARSE0], med[READS])),
 			PERMILLE(permille(med[PARSE7], med[READS])),
 			PERMILLE(permille(med[PARSE0], med[FLOOR0])),
@@ -323,6 +426,17 @@ static int run_bench(struct qv7042_bench_tag *tag)
 	}
 	kfree(all);
 	return rc;
+}
+
+/* A byte array longer than the replay's scratch destination. */
+static bool too_long_array(void)
+{
+	int j;
+
+	for (j = 0; j < n_reader_calls; j++)
+		if (reader_calls[j].which == READ_U8_ARRAY && reader_calls[j].a > SCRATCH_BYTES)
+			return true;
+	return false;
 }
 
 static int __init qv7042_bench_init(void)
@@ -358,11 +472,16 @@ static int __init qv7042_bench_init(void)
 	rc = parse_once();
 	recording = false;
 	WRITE_ONCE(tag->level, saved);
+	read_u32 = (typeof(read_u32))reader_probes[READ_U32].addr;
+	read_u8_array = (typeof(read_u8_array))reader_probes[READ_U8_ARRAY].addr;
+	read_count_strings = (typeof(read_count_strings))reader_probes[READ_COUNT_STRINGS].addr;
+	read_string_index = (typeof(read_string_index))reader_probes[READ_STRING_INDEX].addr;
 	unregister_kprobes(probes, ARRAY_SIZE(probes));
 	if (rc || !n_lookups || n_lookups == MAX_LOOKUPS || n_allocs != 2 || !n_lines ||
-	    lines_overflowed) {
-		pr_err(MARK "recording parse: rc=%d lookups=%d allocations=%d lines=%d%s\n", rc,
-		       n_lookups, n_allocs, n_lines, lines_overflowed ? "+" : "");
+	    lines_overflowed || !n_reader_calls || readers_overflowed || too_long_array()) {
+		pr_err(MARK "recording parse: rc=%d lookups=%d allocations=%d lines=%d%s "
+		       "reader calls=%d%s\n", rc, n_lookups, n_allocs, n_lines,
+		       lines_overflowed ? "+" : "", n_reader_calls, readers_overflowed ? "+" : "");
 		rc = rc ?: -EIO;
 		goto put;
 	}
