@@ -6,6 +6,9 @@
 // iteration. Built once per seam (bench_seam.h).
 // qv7042-bench-count names: the node's path, then each property a parse finds
 // on it, once, in the order first read (what fdtget is asked for).
+// qv7042-bench-count parse-output: what one parse of the board hands back and
+// says through this program's seam, its block in hex and its lines, so that
+// the two seams can be shown to run the same parse.
 #include "bench_fixture.h"
 #include "bench_seam.h"
 
@@ -54,6 +57,24 @@ int print_names()
 	}
 	return 0;
 }
+int print_parse_output()
+{
+	bench_tree board = bench_load_board();
+	bench_floor f = bench_record_floor(board);
+	qv7042_adsp_config *cfg = bench_parse_once(board.np);
+
+	if (!cfg)
+		throw std::runtime_error("the parse failed");
+	const unsigned char *b = reinterpret_cast<const unsigned char *>(cfg);
+	for (size_t i = 0; i < sizeof(*cfg); i++)
+		printf("%02x%s", b[i], i % 16 == 15 ? "\n" : " ");
+	kfree(cfg);
+	for (const bench_line &l : f.lines)
+		printf("<%d>%s\n", l.level, l.text.c_str());
+	for (const std::string &n : f.names)
+		printf("look-up %s\n", n.c_str());
+	return 0;
+}
 } // namespace
 
 // The only function callgrind collects in: keep it out of line and unrenamed.
@@ -74,9 +95,9 @@ extern "C" __attribute__((noinline)) void *qv7042_bench_measured(const case_name
 
 int main(int argc, char **argv)
 {
-	if (argc == 2 && strcmp(argv[1], "names") == 0) {
+	if (argc == 2 && (strcmp(argv[1], "names") == 0 || strcmp(argv[1], "parse-output") == 0)) {
 		try {
-			return print_names();
+			return strcmp(argv[1], "names") == 0 ? print_names() : print_parse_output();
 		} catch (const std::exception &e) {
 			fprintf(stderr, "qv7042-bench-count: error: set-up: %s\n", e.what());
 			return 2;
@@ -93,7 +114,7 @@ int main(int argc, char **argv)
 	if (!c || n < 1) {
 		fprintf(stderr, "usage: qv7042-bench-count "
 				"parse|parse_quiet|floor|floor_quiet|reads|parse_big_tree ITERATIONS\n"
-				"       qv7042-bench-count names\n");
+				"       qv7042-bench-count names|parse-output\n");
 		return 2;
 	}
 
