@@ -92,9 +92,10 @@ static int record_alloc(struct kprobe *p, struct pt_regs *regs)
 }
 
 /* Each line the parse writes, formatted here once so that the floor can hand
- * _printk the finished text. The parse's formats take at most six arguments,
- * which the arm64 calling convention passes in x1 to x6 for a variadic call
- * as for any other, so the registers are the arguments. */
+ * _printk the finished text. The arm64 calling convention passes a variadic
+ * call's first seven arguments after the format in x1 to x7, as for any other
+ * call, and the parse's formats take at most six, so the registers are the
+ * arguments. */
 static int record_line(struct kprobe *p, struct pt_regs *regs)
 {
 	if (!recording_here())
