@@ -1,10 +1,18 @@
 // qv7042-bench-count CASE ITERATIONS: runs one benchmark body a fixed number of
-// times inside qv7042_bench_measured(), so that valgrind's callgrind, told to
-// collect only there, counts the instructions of the body and none of the
-// set-up. Prints what reached the log sink and the allocator per iteration.
+// times, each run inside qv7042_bench_measured(), so that valgrind's callgrind,
+// told to collect only there, counts the instructions of the body and none of
+// the set-up, nor the free of the block the body hands back (the parse's
+// caller's work). Prints what reached the log sink and the allocator per
+// iteration. Built once per seam (bench_seam.h).
 // qv7042-bench-count names: the node's path, then each property a parse finds
 // on it, once, in the order first read (what fdtget is asked for).
+// qv7042-bench-count parse-output: what one parse of the board hands back and
+// says through this program's seam, its block in hex and its lines, so that
+// the two seams can be shown to run the same parse.
 #include "bench_fixture.h"
+#include "bench_seam.h"
+
+#include "../include/kernel/kernel_env.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +25,22 @@ extern "C" {
 }
 
 namespace {
-enum bench_case { CASE_PARSE, CASE_PARSE_QUIET, CASE_READS, CASE_PARSE_BIG_TREE };
+enum bench_case { CASE_PARSE, CASE_FLOOR, CASE_READS };
 
 struct case_name {
 	const char *name;
 	bench_case which;
 	unsigned int mask;
+	bool big_tree;
 };
 
 const case_name cases[] = {
-	{ "parse", CASE_PARSE, 7 },
-	{ "parse_quiet", CASE_PARSE_QUIET, 0 },
-	{ "reads", CASE_READS, 0 },
-	{ "parse_big_tree", CASE_PARSE_BIG_TREE, 0 },
+	{ "parse", CASE_PARSE, 7, false },
+	{ "parse_quiet", CASE_PARSE, 0, false },
+	{ "floor", CASE_FLOOR, 7, false },
+	{ "floor_quiet", CASE_FLOOR, 0, false },
+	{ "reads", CASE_READS, 0, false },
+	{ "parse_big_tree", CASE_PARSE, 0, true },
 };
 
 int print_names()
@@ -38,7 +49,7 @@ int print_names()
 	std::set<std::string> seen;
 
 	printf("%s\n", bench_node_path(board).c_str());
-	for (const std::string &name : bench_record_lookups(board)) {
+	for (const std::string &name : bench_record_floor(board).names) {
 		if (!seen.insert(name).second)
 			continue;
 		if (fdt_getprop(board.dtb.data(), board.node, name.c_str(), nullptr))
@@ -46,29 +57,47 @@ int print_names()
 	}
 	return 0;
 }
+int print_parse_output()
+{
+	bench_tree board = bench_load_board();
+	bench_floor f = bench_record_floor(board);
+	qv7042_adsp_config *cfg = bench_parse_once(board.np);
+
+	if (!cfg)
+		throw std::runtime_error("the parse failed");
+	const unsigned char *b = reinterpret_cast<const unsigned char *>(cfg);
+	for (size_t i = 0; i < sizeof(*cfg); i++)
+		printf("%02x%s", b[i], i % 16 == 15 ? "\n" : " ");
+	kfree(cfg);
+	for (const bench_line &l : f.lines)
+		printf("<%d>%s\n", l.level, l.text.c_str());
+	for (const std::string &n : f.names)
+		printf("look-up %s\n", n.c_str());
+	return 0;
+}
 } // namespace
 
 // The only function callgrind collects in: keep it out of line and unrenamed.
-extern "C" __attribute__((noinline)) long qv7042_bench_measured(bench_case which, long n,
-								 device_node *np,
-								 const std::vector<const char *> *names)
+extern "C" __attribute__((noinline)) void *qv7042_bench_measured(const case_name *c,
+								  device_node *np,
+								  const bench_floor *f)
 {
-	long sum = 0;
-
-	for (long i = 0; i < n; i++) {
-		if (which == CASE_READS)
-			sum += bench_reads_once(np, *names);
-		else
-			sum += bench_parse_once(np);
+	switch (c->which) {
+	case CASE_PARSE:
+		return bench_parse_once(np);
+	case CASE_FLOOR:
+		return bench_floor_once(np, *f, c->mask != 0);
+	case CASE_READS:
+		break;
 	}
-	return sum;
+	return bench_reads_once(np, *f);
 }
 
 int main(int argc, char **argv)
 {
-	if (argc == 2 && strcmp(argv[1], "names") == 0) {
+	if (argc == 2 && (strcmp(argv[1], "names") == 0 || strcmp(argv[1], "parse-output") == 0)) {
 		try {
-			return print_names();
+			return strcmp(argv[1], "names") == 0 ? print_names() : print_parse_output();
 		} catch (const std::exception &e) {
 			fprintf(stderr, "qv7042-bench-count: error: set-up: %s\n", e.what());
 			return 2;
@@ -83,33 +112,38 @@ int main(int argc, char **argv)
 			c = &k;
 	}
 	if (!c || n < 1) {
-		fprintf(stderr, "usage: qv7042-bench-count parse|parse_quiet|reads|parse_big_tree "
-				"ITERATIONS\n"
-				"       qv7042-bench-count names\n");
+		fprintf(stderr, "usage: qv7042-bench-count "
+				"parse|parse_quiet|floor|floor_quiet|reads|parse_big_tree ITERATIONS\n"
+				"       qv7042-bench-count names|parse-output\n");
 		return 2;
 	}
 
 	try {
 		bench_tree board = bench_load_board();
-		bench_tree tree = c->which == CASE_PARSE_BIG_TREE ? bench_big_tree(board) : board;
-		std::vector<std::string> recorded = bench_record_lookups(board);
-		std::vector<const char *> names;
-		for (const std::string &s : recorded)
-			names.push_back(s.c_str());
-		device_node np = tree.np();
+		bench_tree big;
+		if (c->big_tree)
+			big = bench_big_tree(board);
+		const bench_tree &tree = c->big_tree ? big : board;
+		bench_floor f = bench_record_floor(board);
+		long failed = 0;
 
 		bench_begin(c->mask);
-		long sum = qv7042_bench_measured(c->which, n, &np, &names);
+		for (long i = 0; i < n; i++) {
+			void *block = qv7042_bench_measured(c, tree.np, &f);
+			failed += c->which != CASE_READS && !block;
+			kfree(block);
+		}
 		bench_counts counts = bench_counts_read();
 		bench_end();
-		if (c->which != CASE_READS && sum != 0) {
-			fprintf(stderr, "qv7042-bench-count: error: %s: a parse failed\n", c->name);
+		if (failed) {
+			fprintf(stderr, "qv7042-bench-count: error: %s: %ld of %ld runs failed\n",
+				c->name, failed, n);
 			return 1;
 		}
-		printf("case=%s iterations=%ld dtb_bytes=%zu lookups=%zu lines_per_iteration=%g "
-		       "allocs_per_iteration=%g frees_per_iteration=%g\n",
-		       c->name, n, tree.dtb.size(), names.size(), (double)counts.lines / n,
-		       (double)counts.allocs / n, (double)counts.frees / n);
+		printf("case=%s seam=%s iterations=%ld dtb_bytes=%zu lookups=%zu "
+		       "lines_per_iteration=%g allocs_per_iteration=%g frees_per_iteration=%g\n",
+		       c->name, bench_seam_name, n, tree.dtb.size(), f.lookups.size(),
+		       (double)counts.lines / n, (double)counts.allocs / n, (double)counts.frees / n);
 	} catch (const std::exception &e) {
 		fprintf(stderr, "qv7042-bench-count: error: set-up: %s\n", e.what());
 		return 2;

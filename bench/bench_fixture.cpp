@@ -1,7 +1,8 @@
 // The benchmark's trees and measured bodies (see bench_fixture.h).
 #include "bench_fixture.h"
+#include "bench_seam.h"
 
-#include "../qv7042_adsp/qv7042_adsp.h"
+#include "../qv7042_adsp/qv7042_dev_info.h"
 #include "../qv7042_adsp/qv7042_log.h"
 #include "../tools/dt_input.h"
 #include "../tools/parse_run.h"
@@ -47,7 +48,17 @@ void count_line(void *ctx, int, const std::string &)
 
 void record_name(void *ctx, const device_node *, const char *name, const void *, int)
 {
-	static_cast<std::vector<std::string> *>(ctx)->push_back(name);
+	bench_floor *f = static_cast<bench_floor *>(ctx);
+
+	f->names.push_back(name);
+	// The parse's own pointer, to its constant name: the replay then compares
+	// the same bytes at the same addresses (strcmp's cost depends on both).
+	f->lookups.push_back(name);
+}
+
+void record_line(void *ctx, int level, const std::string &text)
+{
+	static_cast<bench_floor *>(ctx)->lines.push_back(bench_line{ level, text });
 }
 
 long lines_seen;
@@ -70,6 +81,7 @@ bench_tree bench_load_board()
 	dt_blob blob = dt_load(QV7042_SOURCE_DIR "/examples/board.dts");
 	t.node = dt_select_node(blob, "");
 	t.dtb = std::move(blob.data);
+	bench_attach_seam(t);
 	return t;
 }
 
@@ -119,6 +131,7 @@ bench_tree bench_big_tree(const bench_tree &board, int filler_nodes)
 	t.dtb = std::move(buf);
 	t.node = fdt_node_offset_by_compatible(t.dtb.data(), -1, qv7042_compatible);
 	check_fdt(t.node, "find chip node");
+	bench_attach_seam(t);
 	return t;
 }
 
@@ -139,27 +152,32 @@ std::string bench_node_path(const bench_tree &tree)
 	return path;
 }
 
-std::vector<std::string> bench_record_lookups(const bench_tree &tree)
+bench_floor bench_record_floor(const bench_tree &tree)
 {
-	std::vector<std::string> names;
-	device_node np = tree.np();
+	bench_floor f;
 	host_property_observer old_obs;
 	void *old_ctx;
-	long lines = 0;
+	parse_options o;
+	o.log_mask = LOG_ERR | LOG_WARNING | LOG_INFO;
+	o.sink = record_line;
+	o.sink_ctx = &f;
 	// The block is released here as the measured loop releases it, with no
 	// copy: the loop then starts from the heap it had before it shared this
 	// set-up, and counts the same instructions in malloc.
-	parse_options o = counting(LOG_ERR | LOG_WARNING | LOG_INFO, &lines);
 	o.keep_block = true;
 
-	host_set_property_observer(record_name, &names, &old_obs, &old_ctx);
-	parse_result r = parse_once(&np, o);
+	host_set_property_observer(record_name, &f, &old_obs, &old_ctx);
+	parse_result r = parse_once(tree.np, o);
 	host_set_property_observer(old_obs, old_ctx);
 	kfree(r.para);
-	int rc = r.rc;
-	if (rc != 0)
-		throw std::runtime_error("recording parse returned " + std::to_string(rc));
-	return names;
+	if (r.rc != 0)
+		throw std::runtime_error("recording parse returned " + std::to_string(r.rc));
+	for (const bench_line &l : f.lines) {
+		if (l.level != 3 && l.level != 6)
+			throw std::runtime_error("recording parse: a line of level " +
+						 std::to_string(l.level));
+	}
+	return f;
 }
 
 void bench_begin(unsigned int log_mask)
@@ -179,26 +197,39 @@ void bench_end()
 	parse_seam_leave(seam);
 }
 
-int bench_parse_once(device_node *np)
+qv7042_adsp_config *bench_parse_once(device_node *np)
 {
 	qv7042_adsp_config *cfg = nullptr;
 	u32 size = 0;
-	int rc = qv7042_adsp_parse_dts(np, &cfg, &size);
 
-	if (rc == 0)
-		kfree(cfg);
-	return rc;
+	return qv7042_adsp_parse_dts(np, &cfg, &size) == 0 ? cfg : nullptr;
 }
 
-long bench_reads_once(const device_node *np, const std::vector<const char *> &names)
+void *bench_reads_once(const device_node *np, const bench_floor &f)
 {
-	long sum = 0;
-
-	for (const char *name : names) {
-		int len = 0;
-		const void *value = of_get_property(np, name, &len);
-
-		sum += (long)(uintptr_t)value + len;
+	// of_get_property is an out-of-line call the compiler cannot drop.
+	for (const char *name : f.lookups) {
+		int len;
+		of_get_property(np, name, &len);
 	}
-	return sum;
+	return nullptr;
+}
+
+void *bench_floor_once(const device_node *np, const bench_floor &f, bool lines)
+{
+	void *record = qv7042_kzalloc(sizeof(qv7042_dev_info));
+	void *block = qv7042_kzalloc(sizeof(qv7042_adsp_config));
+
+	if (!record || !block) {
+		kfree(record);
+		kfree(block);
+		return nullptr;
+	}
+	bench_reads_once(np, f);
+	if (lines) {
+		for (const bench_line &l : f.lines)
+			_printk(l.level == 3 ? KERN_ERR "%s" : KERN_INFO "%s", l.text.c_str());
+	}
+	kfree(record);
+	return block;
 }

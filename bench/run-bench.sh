@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
-# Runs the parse benchmark from a built tree and prints every ratio with its goal:
-# timings side by side (Google Benchmark), instruction counts (callgrind), the
-# per-parse counters, and the tool end to end against fdtget (callgrind over
-# the whole process, and hyperfine).
+# Runs the parse benchmark from a built tree and prints every ratio with its goal,
+# over both look-up seams: the tool's (libfdt) and the kernel's (the unflattened
+# node's property list, whose ratios are the ones that predict a kernel's).
+# Timings side by side (Google Benchmark), instruction counts (callgrind), the
+# per-parse counters, the tool end to end against fdtget (callgrind over the
+# whole process, and hyperfine), and failing runs of the tool against a
+# successful one.
 # Usage: bench/run-bench.sh BUILD_DIR
 # Exits non-zero when a goal that does not depend on the machine's load is
-# missed (instruction ratios, lines formatted with the log off, allocations);
-# a missed timing goal is reported, since a busy machine can cause it.
+# missed (instruction ratios to the bare look-ups, lines formatted with the log
+# off, allocations); a missed timing goal is reported, since a busy machine can
+# cause it, and so is a missed goal of the floors, the tool and the failing
+# runs, which are benchmarks and fail nothing.
 set -euo pipefail
 
 build=${1:?usage: bench/run-bench.sh BUILD_DIR}
 src=$(cd "$(dirname "$0")/.." && pwd)
-bench=$build/bench/qv7042-bench
-count=$build/bench/qv7042-bench-count
 tool=$build/qv7042-dts
 out=$build/bench-results
 reps=${BENCH_REPETITIONS:-15}
 min_time=${BENCH_MIN_TIME:-0.2}
 cg_iterations=${BENCH_CALLGRIND_ITERATIONS:-100}
 mkdir -p "$out"
+# Seam names and the programs built over each.
+seams="fdt live"
+bench_of() { if [ "$1" = fdt ]; then echo "$build/bench/qv7042-bench"; else echo "$build/bench/qv7042-bench-live"; fi; }
+count_of() { if [ "$1" = fdt ]; then echo "$build/bench/qv7042-bench-count"; else echo "$build/bench/qv7042-bench-count-live"; fi; }
 
 failed=0
 # goal NAME VALUE LIMIT KIND: one row, "met" when VALUE <= LIMIT; a miss of KIND
-# "hard" fails the run. Not called in a subshell, so that it can set failed.
+# "hard" fails the run, "soft" is a timing, "report" a benchmark goal that
+# fails nothing. Not called in a subshell, so that it can set failed.
 goal() {
 	local v
 	if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
@@ -30,93 +38,142 @@ goal() {
 	elif [ "$4" = hard ]; then
 		failed=1
 		v=MISSED
-	else
+	elif [ "$4" = soft ]; then
 		v="MISSED (timing; the machine may be busy, see the instruction ratios)"
+	else
+		v="MISSED (a benchmark goal: see docs/bench.md)"
 	fi
-	printf '  %-36s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$v"
+	printf '  %-40s %8s   goal <= %-4s %s\n' "$1" "$2" "$3" "$v"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# The machine's load: other work moves the times (never the instruction counts).
+load() {
+	local l cpus
+	l=$(cut -d' ' -f1 /proc/loadavg) cpus=$(nproc)
+	printf 'load average %s on %s CPUs' "$l" "$cpus"
+	awk -v l="$l" -v c="$cpus" 'BEGIN { if (l > c / 4) printf " (busy machine: other work was running, times are noisy)" }'
+}
+echo "== $(load) at the start"
 
-echo "== timings: Google Benchmark, CPU time, median of $reps interleaved repetitions =="
-"$bench" --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
-	--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
-	--benchmark_out="$out/bench.json" --benchmark_out_format=json
+echo "== timings: Google Benchmark, each body timed alone, median of $reps interleaved repetitions =="
+for seam in $seams; do
+	echo "-- seam $seam"
+	"$(bench_of $seam)" --benchmark_repetitions="$reps" --benchmark_min_time="$min_time" \
+		--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+		--benchmark_out="$out/bench.$seam.json" --benchmark_out_format=json
+done
 # The median of the repetitions, and their minimum: the run least disturbed by
-# other work on the machine.
+# other work on the machine. Each body is timed on its own clock (manual time),
+# the block freed outside it, so the time is real_time.
+# Google Benchmark names a case timed by hand NAME/manual_time.
 median() {
-	jq -r --arg n "$1" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
-		| .cpu_time' "$out/bench.json"
+	jq -r --arg n "$2/manual_time" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
+		| .real_time' "$out/bench.$1.json"
 }
 fastest() {
-	jq -r --arg n "$1" '[.benchmarks[] | select(.run_name == $n and .run_type == "iteration")
-		| .cpu_time] | min' "$out/bench.json"
+	jq -r --arg n "$2/manual_time" '[.benchmarks[] | select(.run_name == $n and .run_type == "iteration")
+		| .real_time] | min' "$out/bench.$1.json"
+}
+# The spread of a ratio over the repetitions, as the least and the most of the
+# repetitions' ratios, taken in the order they ran.
+spread() {
+	jq -r --arg a "$2/manual_time" --arg b "$3/manual_time" '
+		[.benchmarks[] | select(.run_type == "iteration")] as $it
+		| [$it[] | select(.run_name == $a) | .real_time] as $x
+		| [$it[] | select(.run_name == $b) | .real_time] as $y
+		| [range(0; [$x | length, ($y | length)] | min) | $x[.] / $y[.]]
+		| "\(min * 1000 | round / 1000)-\(max * 1000 | round / 1000)"' "$out/bench.$1.json"
 }
 ns() { awk -v t="$1" 'BEGIN { printf "%.0f", t }'; }
-# time_ratios LABEL STAT: the three ratios from the median or the fastest repetition.
+# time_ratios SEAM LABEL STAT: the ratios of one seam from the medians or the fastest.
 time_ratios() {
-	local p q r b
-	p=$($2 BM_parse) q=$($2 BM_parse_quiet) r=$($2 BM_reads) b=$($2 BM_parse_big_tree)
-	echo "ratios from time, $1 (ns: parse $(ns "$p"), parse_quiet $(ns "$q")," \
-		"reads $(ns "$r"), big tree $(ns "$b")):"
-	goal "BM_parse / BM_reads" "$(ratio "$p" "$r")" 2 soft
-	goal "BM_parse_quiet / BM_reads" "$(ratio "$q" "$r")" 1.3 soft
-	goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "$b" "$q")" 1.1 soft
+	local seam=$1 p q r b f fq
+	p=$($3 $seam BM_parse) q=$($3 $seam BM_parse_quiet) r=$($3 $seam BM_reads)
+	b=$($3 $seam BM_parse_big_tree) f=$($3 $seam BM_floor) fq=$($3 $seam BM_floor_quiet)
+	echo "seam $seam, ratios from time, $2 (ns: parse $(ns "$p"), parse_quiet $(ns "$q")," \
+		"floor $(ns "$f"), floor_quiet $(ns "$fq"), reads $(ns "$r"), big tree $(ns "$b")):"
+	if [ "$seam" = fdt ]; then
+		goal "BM_parse / BM_reads" "$(ratio "$p" "$r")" 2 soft
+		goal "BM_parse_quiet / BM_reads" "$(ratio "$q" "$r")" 1.3 soft
+		goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "$b" "$q")" 1.1 soft
+	else
+		goal "BM_parse / BM_floor" "$(ratio "$p" "$f")" 1.2 soft
+		goal "BM_parse_quiet / BM_floor_quiet" "$(ratio "$q" "$fq")" 1.2 soft
+		echo "  (BM_parse_quiet / BM_reads $(ratio "$q" "$r"), BM_parse / BM_reads $(ratio "$p" "$r"))"
+	fi
 }
 echo
-time_ratios "medians of $reps repetitions" median
-time_ratios "fastest of $reps repetitions" fastest
+for seam in $seams; do
+	time_ratios $seam "medians of $reps repetitions" median
+	time_ratios $seam "fastest of $reps repetitions" fastest
+done
+echo "spread over the $reps repetitions, seam live: BM_parse / BM_floor $(spread live BM_parse BM_floor)," \
+	"BM_parse_quiet / BM_floor_quiet $(spread live BM_parse_quiet BM_floor_quiet)"
 
 echo
 echo "== instruction counts: valgrind --tool=callgrind, $cg_iterations iterations of each body =="
 declare -A ir
-for c in parse parse_quiet reads parse_big_tree; do
-	if ! valgrind --tool=callgrind --toggle-collect=qv7042_bench_measured \
-		--callgrind-out-file="$out/callgrind.$c.out" "$count" "$c" "$cg_iterations" \
-		>"$out/count.$c.txt" 2>"$out/valgrind.$c.log"; then
-		cat "$out/valgrind.$c.log" >&2
-		exit 1
-	fi
-	total=$(awk '/^totals:/ { print $2 }' "$out/callgrind.$c.out")
-	ir[$c]=$(awk -v t="$total" -v n="$cg_iterations" 'BEGIN { printf "%.0f", t / n }')
-	callgrind_annotate --threshold=100 "$out/callgrind.$c.out" >"$out/callgrind.$c.txt" 2>/dev/null
-	printf '  %-16s %10s instructions per iteration\n' "$c" "${ir[$c]}"
+cases="parse parse_quiet floor floor_quiet reads parse_big_tree"
+for seam in $seams; do
+	for c in $cases; do
+		k=$seam.$c
+		if ! valgrind --tool=callgrind --toggle-collect=qv7042_bench_measured \
+			--callgrind-out-file="$out/callgrind.$k.out" "$(count_of $seam)" "$c" "$cg_iterations" \
+			>"$out/count.$k.txt" 2>"$out/valgrind.$k.log"; then
+			cat "$out/valgrind.$k.log" >&2
+			exit 1
+		fi
+		total=$(awk '/^totals:/ { print $2 }' "$out/callgrind.$k.out")
+		ir[$k]=$(awk -v t="$total" -v n="$cg_iterations" 'BEGIN { printf "%.0f", t / n }')
+		callgrind_annotate --threshold=100 "$out/callgrind.$k.out" >"$out/callgrind.$k.txt" 2>/dev/null
+		printf '  %-4s %-16s %10s instructions per iteration\n' "$seam" "$c" "${ir[$k]}"
+	done
 done
-echo "ratios from instructions:"
-goal "BM_parse / BM_reads" "$(ratio "${ir[parse]}" "${ir[reads]}")" 2 hard
-goal "BM_parse_quiet / BM_reads" "$(ratio "${ir[parse_quiet]}" "${ir[reads]}")" 1.3 hard
-goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[parse_big_tree]}" "${ir[parse_quiet]}")" 1.1 hard
-echo "own cost above the look-ups: $((ir[parse_quiet] - ir[reads])) instructions per parse with the log off," \
-	"$((ir[parse] - ir[reads])) with it on"
+echo "ratios from instructions, seam fdt (the tool's look-up):"
+goal "BM_parse / BM_reads" "$(ratio "${ir[fdt.parse]}" "${ir[fdt.reads]}")" 2 hard
+goal "BM_parse_quiet / BM_reads" "$(ratio "${ir[fdt.parse_quiet]}" "${ir[fdt.reads]}")" 1.3 hard
+goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[fdt.parse_big_tree]}" "${ir[fdt.parse_quiet]}")" 1.1 hard
+echo "ratios from instructions, seam live (the kernel's look-up):"
+goal "BM_parse / BM_floor" "$(ratio "${ir[live.parse]}" "${ir[live.floor]}")" 1.2 report
+goal "BM_parse_quiet / BM_floor_quiet" "$(ratio "${ir[live.parse_quiet]}" "${ir[live.floor_quiet]}")" 1.2 report
+goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[live.parse_big_tree]}" "${ir[live.parse_quiet]}")" 1.1 hard
+echo "  (BM_parse_quiet / BM_reads $(ratio "${ir[live.parse_quiet]}" "${ir[live.reads]}")," \
+	"BM_parse / BM_reads $(ratio "${ir[live.parse]}" "${ir[live.reads]}"))"
+for seam in $seams; do
+	echo "own cost above the floor, seam $seam: $((ir[$seam.parse_quiet] - ir[$seam.floor_quiet])) instructions" \
+		"per parse with the log off, $((ir[$seam.parse] - ir[$seam.floor])) with it on"
+done
 
 echo
 echo "== per parse =="
 field() { sed -n "s/.* $2=\\([^ ]*\\).*/\\1/p" "$out/count.$1.txt"; }
-lines_quiet=$(field parse_quiet lines_per_iteration)
-lines_on=$(field parse lines_per_iteration)
 # The formatting functions in each profile: with the log off there must be none.
 formatting() { grep -cE '_printk|vsnprintf|vfprintf' "$out/callgrind.$1.txt" || true; }
-fmt_quiet=$(formatting parse_quiet)
-fmt_on=$(formatting parse)
-echo "  lines reaching the sink: $lines_on with mask 7, $lines_quiet with mask 0"
-echo "  functions of _printk/vsnprintf/vfprintf in the profile: $fmt_on with mask 7, $fmt_quiet with mask 0"
-if [ "$lines_quiet" = 0 ] && [ "$fmt_quiet" = 0 ]; then
-	echo "  not one line formatted with mask 0: met"
-else
-	failed=1
-	echo "  not one line formatted with mask 0: MISSED"
-fi
-for c in parse parse_quiet parse_big_tree; do
-	a=$(field "$c" allocs_per_iteration)
-	if [ "$a" = 2 ]; then v=met; else v=MISSED; failed=1; fi
-	echo "  allocations per parse ($c): $a, goal exactly 2: $v"
+for seam in $seams; do
+	lines_quiet=$(field $seam.parse_quiet lines_per_iteration)
+	lines_on=$(field $seam.parse lines_per_iteration)
+	fmt_quiet=$(formatting $seam.parse_quiet)
+	fmt_on=$(formatting $seam.parse)
+	echo "  seam $seam: lines reaching the sink: $lines_on with mask 7, $lines_quiet with mask 0;" \
+		"functions of _printk/vsnprintf/vfprintf in the profile: $fmt_on with mask 7, $fmt_quiet with mask 0"
+	if [ "$lines_quiet" = 0 ] && [ "$fmt_quiet" = 0 ]; then
+		echo "  seam $seam: not one line formatted with mask 0: met"
+	else
+		failed=1
+		echo "  seam $seam: not one line formatted with mask 0: MISSED"
+	fi
+	for c in parse parse_quiet parse_big_tree floor floor_quiet; do
+		a=$(field "$seam.$c" allocs_per_iteration)
+		if [ "$a" = 2 ]; then v=met; else v=MISSED; failed=1; fi
+		echo "  seam $seam: allocations per run ($c): $a, goal exactly 2: $v"
+	done
 done
-echo "  big tree: $(field parse_big_tree dtb_bytes) bytes;" \
-	"$(field parse lookups) look-ups per parse"
-
+echo "  big tree: $(field fdt.parse_big_tree dtb_bytes) bytes;" \
+	"$(field fdt.parse lookups) look-ups per parse"
 echo
 echo "== the tool end to end against fdtget =="
 dtc -q -I dts -O dtb -o "$out/board.dtb" "$src/examples/board.dts"
-"$count" names >"$out/names.txt"
+"$(count_of fdt)" names >"$out/names.txt"
 mapfile -t names <"$out/names.txt"
 node=${names[0]}
 fdtget_cmd="fdtget $out/board.dtb"
@@ -150,7 +207,7 @@ echo "instructions, whole process (valgrind --tool=callgrind):"
 printf '  %-12s %10s   (main %s, of which the parse %s; before and after main %s)\n' \
 	qv7042-dts "${e2e[tool]}" "$in_main" "$in_parse" "$((e2e[tool] - in_main))"
 printf '  %-12s %10s\n' fdtget "${e2e[fdtget]}"
-echo "  qv7042-dts / fdtget, instructions: $(ratio "${e2e[tool]}" "${e2e[fdtget]}") (no goal: the goal is on time, below)"
+goal "qv7042-dts / fdtget, instructions" "$(ratio "${e2e[tool]}" "${e2e[fdtget]}")" 1.3 report
 # What runs outside main is loading, relocating and constructing the program
 # (and its exit): with shared libraries it was most of the tool's cost.
 goal "qv7042-dts outside main / fdtget" "$(ratio "$((e2e[tool] - in_main))" "${e2e[fdtget]}")" 0.1 hard
@@ -166,5 +223,40 @@ echo "qv7042-dts parse board.dtb -o block.bin against fdtget of the same $((${#n
 goal "qv7042-dts / fdtget, time" "$(ratio "$h_tool" "$h_fdtget")" 1.5 soft
 
 echo
+echo "== failing runs of the tool against a successful one (instructions, whole process) =="
+# The example board as it is, without a chip node (its compatible changed),
+# and, as source, with a syntax error; each failing run against the successful
+# run of the same kind of input (a .dts runs cpp and dtc, which callgrind,
+# following no child, does not count).
+sed 's/"qv7042,adsp"/"example,other"/' "$src/examples/board.dts" >"$out/nochip.dts"
+sed 's/rx_ss_good_lth = <120>;/rx_ss_good_lth = <120>/' "$src/examples/board.dts" >"$out/syntax.dts"
+cp "$src/examples/board.dts" "$out/board.dts"
+dtc -q -I dts -O dtb -o "$out/nochip.dtb" "$out/nochip.dts"
+# instructions NAME STATUS INPUT: the tool's parse of INPUT under callgrind,
+# which must end with STATUS.
+instructions() {
+	local rc=0
+	valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.fail.$1.out" \
+		"$tool" parse "$3" -o "$out/fail.$1.bin" >/dev/null 2>"$out/valgrind.fail.$1.log" || rc=$?
+	if [ "$rc" != "$2" ]; then
+		echo "qv7042-dts parse $3: status $rc, expected $2" >&2
+		cat "$out/valgrind.fail.$1.log" >&2
+		exit 1
+	fi
+	awk '/^totals:/ { print $2 }' "$out/callgrind.fail.$1.out"
+}
+ok_dtb=$(instructions board_dtb 0 "$out/board.dtb")
+nochip_dtb=$(instructions nochip_dtb 2 "$out/nochip.dtb")
+ok_dts=$(instructions board_dts 0 "$out/board.dts")
+nochip_dts=$(instructions nochip_dts 2 "$out/nochip.dts")
+syntax_dts=$(instructions syntax_dts 2 "$out/syntax.dts")
+echo "  .dtb: successful $ok_dtb, no chip node $nochip_dtb; .dts: successful $ok_dts," \
+	"no chip node $nochip_dts, syntax error $syntax_dts"
+goal "no chip node / successful (.dtb)" "$(ratio "$nochip_dtb" "$ok_dtb")" 1 report
+goal "no chip node / successful (.dts)" "$(ratio "$nochip_dts" "$ok_dts")" 1 report
+goal "syntax error / successful (.dts)" "$(ratio "$syntax_dts" "$ok_dts")" 1 report
+
+echo
+echo "== $(load) at the end"
 echo "results and profiles in $out"
 exit $failed

@@ -1,15 +1,26 @@
-# kernel/run --bench: what a parse costs in a booted kernel, next to the bare property
-# look-ups it makes, with the log mask at 0 and at 7 (kernel/qv7042_adsp_dts_bench.c). A
-# benchmark, not a test: the run fails when the benchmark cannot run, never on a time.
+# kernel/run --bench: what a parse costs in a booted kernel, next to its floor (the
+# look-ups, the two zeroed allocations, the free of the working record and, at mask 7, one
+# _printk a line) and next to the bare property look-ups, with the log mask at 0 and at 7
+# (kernel/qv7042_adsp_dts_bench.c). A benchmark, not a test: the run fails when the
+# benchmark cannot run, never on a time.
 import os
 import re
 
 from commands import HarnessError, log, run
 from modules import BENCH, MODULES, PRODUCT
 
-# The goals, as ratios to the bare look-ups.
+# The goals: ratios to the bare look-ups, and to each mask's floor.
 GOALS = {"mask0_ratio": 1.5, "mask7_ratio": 3.0}
+FLOOR_GOALS = {"mask0_floor_ratio": 1.2, "mask7_floor_ratio": 1.2}
 LOOPS = 2000
+
+
+def load_note():
+    """The host's load beside its CPUs: under qemu's TCG every guest instruction is host
+    work, so other work on the host slows the cases and widens their spread."""
+    load, cpus = os.getloadavg()[0], os.cpu_count() or 1
+    busy = " (busy machine: other work was running, times are noisy)" if load > cpus / 4 else ""
+    return f"host load average {load:.1f} on {cpus} CPUs{busy}"
 
 
 def tag_offset(kernel, kos):
@@ -40,16 +51,24 @@ def write_report(report, outdir):
     """Prints the result beside the goals and writes it to OUTDIR/kernel-bench.txt."""
     lines = report.tagged("bench")
     values = dict(kv.split("=", 1) for line in lines for kv in line.split())
-    if not all(k in values for k in GOALS):
+    if not all(k in values for k in list(GOALS) + list(FLOOR_GOALS)):
         alerts = report.tagged("dmesg", "bench")
         raise HarnessError("the in-kernel benchmark gave no result" +
                            ("".join("\n  " + a for a in alerts) if alerts else ""))
     with open(os.path.join(outdir, "kernel-bench.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    log(f"bench: {values['loops']} parses a batch, {values['rounds']} rounds, "
-        f"{values['lookups']} look-ups a parse; per parse: look-ups {values['reads_ns']} ns, "
-        f"parse mask 0 {values['parse_mask0_ns']} ns, mask 7 {values['parse_mask7_ns']} ns")
+    log(f"bench: {values['loops']} runs of each case a round, {values['rounds']} rounds, "
+        f"{values['lookups']} look-ups and {values['lines']} lines a parse; medians per run: "
+        f"look-ups {values['reads_ns']} ns, parse mask 0 {values['parse_mask0_ns']} ns, "
+        f"mask 7 {values['parse_mask7_ns']} ns; floor mask 0 {values['floor_mask0_ns']} ns, "
+        f"mask 7 {values['floor_mask7_ns']} ns; the floor with the readers in place of the "
+        f"bare look-ups, mask 0 {values['readers_mask0_ns']} ns; {load_note()}")
     for key, goal in GOALS.items():
         ratio = float(values[key])
         log(f"bench: {key.replace('_ratio', '')} / look-ups = {ratio:.3f} (goal at most {goal}: "
             f"{'met' if ratio <= goal else 'MISSED'})")
+    for key, goal in FLOOR_GOALS.items():
+        ratio = float(values[key])
+        spread = values[key.replace("_ratio", "_rounds")]
+        log(f"bench: {key.replace('_floor_ratio', '')} / floor = {ratio:.3f} (rounds {spread}; "
+            f"goal at most {goal}: {'met' if ratio <= goal else 'MISSED'})")

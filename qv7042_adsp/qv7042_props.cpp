@@ -191,15 +191,35 @@ static_assert(rx_fod_sets_match_enum(),
 static_assert(rows_grouped_by_step(), "catalogue rows must come step by step, in step order");
 static_assert(columns_match_their_pairs(), "a column's pair is its name in lower case");
 
+namespace {
+// Where each step's rows begin and how many there are, worked out when the
+// module is built: every step looks its rows up on every parse.
+struct qv7042_step_rows {
+	unsigned char first[QV7042_STEP_COUNT];
+	unsigned char count[QV7042_STEP_COUNT];
+};
+
+constexpr qv7042_step_rows qv7042_index_steps()
+{
+	qv7042_step_rows ix{};
+
+	for (int s = 0; s < QV7042_STEP_COUNT; s++)
+		ix.first[s] = QV7042_PROP_COUNT;
+	for (int i = 0; i < QV7042_PROP_COUNT; i++) {
+		int s = qv7042_props[i].step;
+		if (ix.count[s]++ == 0)
+			ix.first[s] = (unsigned char)i;
+	}
+	return ix;
+}
+
+constexpr qv7042_step_rows qv7042_steps = qv7042_index_steps();
+static_assert(QV7042_PROP_COUNT < 256, "a step's first row must fit its byte");
+} // namespace
+
 extern "C" const struct qv7042_prop *qv7042_props_of_step(enum qv7042_prop_step step,
 							 unsigned int *count)
 {
-	unsigned int first = 0, n = 0;
-
-	while (first < QV7042_PROP_COUNT && qv7042_props[first].step != step)
-		first++;
-	while (first + n < QV7042_PROP_COUNT && qv7042_props[first + n].step == step)
-		n++;
-	*count = n;
-	return qv7042_props + first;
+	*count = qv7042_steps.count[step];
+	return qv7042_props + qv7042_steps.first[step];
 }

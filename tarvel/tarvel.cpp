@@ -10,10 +10,26 @@ u32 be32_to_cpu_bytes(const u8 *p)
 }
 
 // Length of the string at p within the n bytes left, or n when unterminated.
+// String index k walks the k strings before it on every call, as the kernel's
+// of_property_read_string_index does, so this is most of what a reader costs
+// beyond the look-up itself. It reads eight bytes at a time while eight are
+// left: (w - 0x01..01) & ~w & 0x80..80 flags every zero byte of w, and only
+// bytes above a zero one falsely, so its lowest flag (w read little-endian:
+// both targets are) is the first zero. Inline, with no call a string, since
+// the strings are short and a call costs as much as the scan.
 int bounded_strlen(const char *p, int n)
 {
+	const unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
 	int l = 0;
 
+	for (; l + 8 <= n; l += 8) {
+		unsigned long long w;
+
+		__builtin_memcpy(&w, p + l, sizeof(w));
+		unsigned long long zero = (w - ones) & ~w & highs;
+		if (zero)
+			return l + __builtin_ctzll(zero) / 8;
+	}
 	while (l < n && p[l])
 		l++;
 	return l;
@@ -82,8 +98,9 @@ extern "C" int tarvel_read_u8_array(const char *tag, const struct device_node *n
 	// An empty property has a value of length 0 in the kernel too: too short.
 	if ((u32)len < n)
 		return -EOVERFLOW;
-	for (u32 i = 0; i < n; i++)
-		out[i] = p[i];
+	// The platform's memcpy moves a word at a time where the byte loop it
+	// replaces took four instructions a byte.
+	__builtin_memcpy(out, p, n);
 	return 0;
 }
 

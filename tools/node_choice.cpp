@@ -2,7 +2,6 @@
 // is absent, "okay" or "ok" (compared exactly), compatible strings are compared
 // without case, and a node under a disabled parent is never probed.
 #include "node_choice.h"
-#include "dt_overlay.h"
 #include "edit_distance.h"
 #include "tool_error.h"
 
@@ -71,28 +70,79 @@ int disabled_at(const void *fdt, int node)
 	return -1;
 }
 
-// Compatible strings within two edits of the chip's, as "<path> has "<s>"".
-std::vector<std::string> near_misses(const void *fdt)
+// What one walk of the tree finds when no node is named: the chip's nodes, those
+// enabled, the compatible strings that may be a typo of the chip's, and whether
+// the tree is an overlay. A failed choice then reports from what the walk saw,
+// so that it walks the tree no more than a successful one does.
+struct tree_scan {
+	std::vector<int> chips, enabled;
+	// Compatible strings whose length is within two of the chip's: only
+	// those can be within two edits of it. Each points into the tree.
+	struct candidate {
+		int node;
+		const char *text;
+		size_t len;
+	};
+	std::vector<candidate> near_candidates;
+	bool overlay = false;
+};
+
+// libfdt's node-name rule: the name itself, or the name with a unit address.
+bool name_is(const void *fdt, int node, const char *want)
 {
-	std::vector<std::string> out;
-	std::string want = qv7042_compatible;
-	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
-		for (const std::string &c : strings_of(fdt, node, "compatible")) {
-			std::string lower = c;
-			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-			size_t d = edit_distance(lower, want);
-			if (d > 0 && d <= 2)
-				out.push_back(path_of(fdt, node) + " has \"" + c + "\"");
-		}
-	return out;
+	const char *name = fdt_get_name(fdt, node, nullptr);
+	size_t n = strlen(want);
+	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
 }
 
-std::string typo_hint(const void *fdt)
+tree_scan scan_tree(const void *fdt)
 {
-	std::vector<std::string> near = near_misses(fdt);
+	tree_scan t;
+	const size_t want = strlen(qv7042_compatible);
+	int depth = 0;
+
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth)) {
+		// What dt_is_overlay looks for: /__fixups__, or an __overlay__
+		// under a child of the root.
+		if ((depth == 1 && name_is(fdt, node, "__fixups__")) ||
+		    (depth == 2 && name_is(fdt, node, "__overlay__")))
+			t.overlay = true;
+
+		int len = 0;
+		const char *v = static_cast<const char *>(fdt_getprop(fdt, node, "compatible", &len));
+		bool chip = false;
+		// The strings as strings_of splits them, the last one possibly
+		// unterminated, each compared without allocating.
+		for (int at = 0; v && at < len;) {
+			const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
+			size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
+			if (n == want && strncasecmp(v + at, qv7042_compatible, n) == 0)
+				chip = true;
+			else if (n + 2 >= want && n <= want + 2)
+				t.near_candidates.push_back({ node, v + at, n });
+			at += (int)n + 1;
+		}
+		if (chip) {
+			t.chips.push_back(node);
+			if (disabled_at(fdt, node) < 0)
+				t.enabled.push_back(node);
+		}
+	}
+	return t;
+}
+
+// Compatible strings within two edits of the chip's, as "<path> has "<s>"".
+std::string typo_hint(const void *fdt, const tree_scan &t)
+{
+	std::string want = qv7042_compatible;
 	std::string out;
-	for (const std::string &n : near)
-		out += (out.empty() ? "" : "; ") + n;
+	for (const tree_scan::candidate &k : t.near_candidates) {
+		std::string c(k.text, k.len), lower = c;
+		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+		size_t d = edit_distance(lower, want);
+		if (d > 0 && d <= 2)
+			out += (out.empty() ? "" : "; ") + path_of(fdt, k.node) + " has \"" + c + "\"";
+	}
 	return out.empty() ? "" : "; likely a typo: " + out;
 }
 
@@ -307,13 +357,8 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 		return c;
 	}
 
-	std::vector<int> chips, enabled;
-	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
-		if (is_chip(fdt, node)) {
-			chips.push_back(node);
-			if (disabled_at(fdt, node) < 0)
-				enabled.push_back(node);
-		}
+	tree_scan scan = scan_tree(fdt);
+	const std::vector<int> &chips = scan.chips, &enabled = scan.enabled;
 	const std::vector<int> &pick = enabled.empty() ? chips : enabled;
 	if (pick.size() == 1) {
 		c.offset = pick[0];
@@ -322,11 +367,11 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 	}
 	std::string compatible = std::string("compatible \"") + qv7042_compatible + "\"";
 	if (pick.empty()) {
-		if (dt_is_overlay(blob))
+		if (scan.overlay)
 			throw tool_error(blob.path, "an overlay with no node with " + compatible +
-							    typo_hint(fdt) + ": give the base tree as INPUT "
+							    typo_hint(fdt, scan) + ": give the base tree as INPUT "
 							    "and this file with --overlay");
-		throw tool_error(blob.path, "no node with " + compatible + typo_hint(fdt) +
+		throw tool_error(blob.path, "no node with " + compatible + typo_hint(fdt, scan) +
 						    " (name one with --node PATH)");
 	}
 	std::string paths;
