@@ -2,8 +2,9 @@
 # /init of the harness's initramfs: loads the modules, runs the checks the kernel
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
-# qv7042_modules (in load order), qv7042_stress, qv7042_checkers (kasan, kmemleak,
-# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module);
+# qv7042_modules (in load order), qv7042_product (the product modules among them),
+# qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi: those this
+# kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
@@ -16,12 +17,14 @@ mount -t tmpfs tmpfs /tmp
 # P_<kind>: the prefix of each kind of line, from the table the harness reads too.
 eval "$(sed -n 's/^\([a-z]*\)  *\(@.\) .*/P_\1=\2/p' /protocol)"
 say() { echo "$P_say $*"; }
+mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
 has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
 t=/sys/kernel/debug/qv7042_adsp_dts_test
 plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak
-# Kernel log lines that name a checker's report or a fault.
-alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
+# Kernel log lines that name a checker's report or a fault, and the planted
+# faults' own lines (what a planted call did when it was not stopped).
+alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup|qv7042_planted'
 
 # The modules of $qv7042_modules, in that order, each reported.
 load_modules() {
@@ -45,13 +48,22 @@ if [ -n "${qv7042_bench:-}" ]; then
 	poweroff -f
 fi
 
-# Objects the module's allocation wrapper has live, per kmalloc cache: the
-# first column of alloc_traces is the number of objects allocated there.
-# Shrinking first empties KASAN's quarantine, whose freed objects would count.
+# Objects the product modules have live, per slab cache: alloc_traces gives
+# each place that allocated (its first line: the number of objects, the
+# caller) with the stack that led there, which %pS names with each function's
+# module in brackets. A place counts when the product modules are anywhere in
+# it, whatever function allocated on their behalf. Shrinking first empties
+# KASAN's quarantine, whose freed objects would count.
+# ([[] and []] are the brackets themselves: awk -v would eat a backslash.)
+product="[[]($(echo "$qv7042_product" | tr ',' '|'))[]]"
 live() {
-	for c in /sys/kernel/slab/kmalloc-*/shrink; do echo 1 > "$c"; done
-	for f in /sys/kernel/debug/slab/kmalloc-*/alloc_traces; do
-		grep qv7042_kzalloc "$f" | sed "s|^ *|$P_live $1 ${f#/sys/kernel/debug/slab/} |"
+	for c in /sys/kernel/slab/*/shrink; do echo 1 > "$c"; done
+	for f in /sys/kernel/debug/slab/*/alloc_traces; do
+		awk -v re="$product" -v tag="$P_live $1 ${f#/sys/kernel/debug/slab/} " '
+			function flush() { if (head != "" && hit) print tag head }
+			/^ *[0-9]+ / { flush(); head = $0; sub(/^ */, "", head); hit = $0 ~ re; next }
+			$0 ~ re { hit = 1 }
+			END { flush() }' "$f"
 	done
 	echo "$P_live $1 done"
 }
@@ -70,6 +82,7 @@ kmemleak_report() {
 }
 
 say "init"
+mark boot
 # Everything the kernel logs from here on, as /dev/kmsg records (one per line,
 # non-printable bytes escaped); the reader stops once the caller is done.
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
@@ -84,6 +97,7 @@ until grep -q 'qv7042_test: loaded' /tmp/kmsg || [ $i -ge 500 ]; do
 done
 kill $reader
 sed "s/^/$P_kmsg /" /tmp/kmsg
+mark "loading and the case parses"
 
 for d in $t/*/; do
 	[ -f "$d/block" ] || continue
@@ -101,29 +115,34 @@ grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
 echo 3 > /proc/sys/kernel/printk
 echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
 sed "s/^/$P_stress /" $t/stress
+alerts_since stress
+mark "the stress loop"
 live stress
 grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
 
 if has failslab; then
-	# Only the two kmalloc caches of a parse (marked by slub_debug's A flag on
-	# the command line) count, sleeping allocations included, and one line
-	# instead of a stack dump for each injected failure.
+	# Sleeping allocations count too, every cache (the test caller aims each
+	# injection at one allocation of the parse), and one line instead of a
+	# stack dump for each injected failure. From a shell of its own: a parse
+	# that oopses on a failed allocation kills that shell, not /init.
 	f=/sys/kernel/debug/failslab
-	echo Y > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose &&
-		echo failslab > $t/control && say "failslab ok"
+	echo N > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose &&
+		sh -c "echo failslab > $t/control" && say "failslab ok"
 	sed "s/^/$P_failslab /" $t/failslab
 	live failslab
+	mark failslab
 fi
 if has kunit; then
+	# The suite's KTAP from the kernel log, where every parameter's line is
+	# (debugfs keeps the last one of each case), with its row counts first.
 	if insmod /lib/modules/$qv7042_kunit.ko; then say "insmod $qv7042_kunit ok"; fi
-	for r in /sys/kernel/debug/kunit/*/results; do
-		[ -f "$r" ] || continue
-		suite=$(basename "$(dirname "$r")")
-		sed "s/^/$P_kunit $suite /" "$r"
-	done
+	dmesg | sed 's/^\[[^]]*\] //' |
+		sed -n -E "/^$qv7042_kunit: rows /p; /# Subtest: $qv7042_kunit\$/,/^(not )?ok [0-9]+ $qv7042_kunit\$/p" |
+		sed "s/^/$P_kunit $qv7042_kunit /"
+	mark KUnit
 fi
 rmmod qv7042_adsp_dts_test && say "rmmod ok"
-has kmemleak && kmemleak_report clean
+has kmemleak && kmemleak_report clean && mark "kmemleak's clean scans"
 alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
 
@@ -153,6 +172,7 @@ if has kasan || has kmemleak || has cfi; then
 		alerts_since cfi
 	fi
 	say "tainted planted $(cat /proc/sys/kernel/tainted)"
+	mark "the planted faults"
 fi
 say "end"
 poweroff -f

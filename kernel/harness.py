@@ -25,13 +25,23 @@ from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
 from commands import HarnessError, log
 from debian_kernel import debian_kernel
 from guest_image import board_dtb, initramfs
-from modules import KUNIT, MODULES, build_modules
+from modules import KUNIT, MODULES, PRODUCT, build_modules
 from protocol import Report
-from verdict import check_clean, check_kunit, check_planted, check_run, check_taint, \
-    write_outputs
+from verdict import check_clean, check_planted, check_run, check_taint, write_outputs
 
 KERNELS = {"debian": debian_kernel,
            **{name: (lambda cache, name=name: clang_kernel(name, cache)) for name in CLANG_KERNELS}}
+
+
+def log_steps(report):
+    """How long each step of the guest took, from its uptime marks."""
+    last, steps = 0.0, []
+    for row in report.tagged("time"):
+        at, step = row.split(" ", 1)
+        steps.append(f"{step} {float(at) - last:.1f} s")
+        last = float(at)
+    if steps:
+        log("guest steps: " + ", ".join(steps))
 
 
 def main():
@@ -81,25 +91,18 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
         return 0
     initrd = initramfs(kernel, kos, work)
-    guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES), "qv7042_stress": stress,
+    guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
+                 "qv7042_product": ",".join(PRODUCT), "qv7042_stress": stress,
                  "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",
                  "qv7042_kunit": KUNIT}
     report = Report(boot(kernel, dtb, initrd, work, guest_env, args.timeout))
+    log_steps(report)
     write_outputs(report, args.cases, args.outdir)
     check_run(report, len(args.cases), stress)
     clean_taint = check_taint(report, kernel)
+    kunit = check_clean(report, kernel)
     if kernel.checkers:
-        check_clean(report, kernel)
         check_planted(report, kernel, clean_taint)
-
-    slab = {}
-    for phase in ("before", "after"):
-        for row in report.tagged("slab", phase):
-            f = row.split()
-            slab.setdefault(f[0], {})[phase] = int(f[1])
-    for cache_name, c in sorted(slab.items()):
-        log(f"{cache_name} objects in use before/after the stress loop: "
-            f"{c.get('before')}/{c.get('after')}")
     if report.problems:
         for p in report.problems:
             print(f"kernel/run: FAIL: {p}", file=sys.stderr)
@@ -108,7 +111,7 @@ def main():
     log(f"ok: {len(args.cases)} case(s), null calls, {stress} stress parses, "
         "nothing left allocated, kernel not tainted beyond the unsigned module")
     if kernel.checkers:
-        kunit = f", KUnit {check_kunit(report)} cases passed" if "kunit" in kernel.checkers else ""
+        kunit = f", KUnit {kunit} rows passed" if "kunit" in kernel.checkers else ""
         log(f"ok ({kernel.name}): " + ", ".join(sorted(kernel.checkers)) +
             f" clean{kunit}; planted faults caught: " +
             ", ".join(what for checker, what in (("kasan", "out-of-bounds read"),

@@ -23,5 +23,6 @@ kernel-edge-cases:
 	python3 kernel/edge_cases.py $(KERNEL_EDGE_CASES)
 
 $(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
-	kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+	kernel/compare_host --kernel $* --skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts \
+		$(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
