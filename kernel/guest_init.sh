@@ -48,17 +48,19 @@ if [ -n "${qv7042_bench:-}" ]; then
 	poweroff -f
 fi
 
-# Objects the product modules have live, per slab cache: alloc_traces gives
-# each place that allocated (its first line: the number of objects, the
-# caller) with the stack that led there, which %pS names with each function's
-# module in brackets. A place counts when the product modules are anywhere in
-# it, whatever function allocated on their behalf. Shrinking first empties
+# Objects the product modules have live, per kmalloc cache (every kmalloc,
+# kzalloc, kmemdup or kstrdup lands in one; what else they might allocate the
+# test caller counts at the allocators' entry points): alloc_traces gives each
+# place that allocated (its first line: the number of objects, the caller)
+# with the stack that led there, which %pS names with each function's module
+# in brackets. A place counts when the product modules are anywhere in it,
+# whatever function allocated on their behalf. Shrinking first empties
 # KASAN's quarantine, whose freed objects would count.
 # ([[] and []] are the brackets themselves: awk -v would eat a backslash.)
 product="[[]($(echo "$qv7042_product" | tr ',' '|'))[]]"
 live() {
-	for c in /sys/kernel/slab/*/shrink; do echo 1 > "$c"; done
-	for f in /sys/kernel/debug/slab/*/alloc_traces; do
+	for c in /sys/kernel/slab/*kmalloc-*/shrink; do echo 1 > "$c"; done
+	for f in /sys/kernel/debug/slab/*kmalloc-*/alloc_traces; do
 		awk -v re="$product" -v tag="$P_live $1 ${f#/sys/kernel/debug/slab/} " '
 			function flush() { if (head != "" && hit) print tag head }
 			/^ *[0-9]+ / { flush(); head = $0; sub(/^ */, "", head); hit = $0 ~ re; next }
@@ -73,10 +75,14 @@ alerts_since() {
 	dmesg -c | grep -E "$alerts" | sed "s/^/$P_dmesg $1 /"
 }
 
-# Two scans: kmemleak reports an object only once it has seen it unchanged.
+# Two scans: kmemleak reports an object only once a scan has seen it unchanged
+# since the one before, and only once it is 5 s old. The first scan runs at
+# once; the second waits only until the last allocation that could leak ($2,
+# the uptime when it was made) is 5 s old.
 kmemleak_report() {
-	sleep 6
 	echo scan > $kmemleak
+	wait=$(awk -v since="$2" '{ w = since + 5.2 - $1; print (w > 0 ? w : 0) }' /proc/uptime)
+	sleep "$wait"
 	echo scan > $kmemleak
 	sed "s/^/$P_kmemleak $1 /" $kmemleak
 }
@@ -142,7 +148,8 @@ if has kunit; then
 	mark KUnit
 fi
 rmmod qv7042_adsp_dts_test && say "rmmod ok"
-has kmemleak && kmemleak_report clean && mark "kmemleak's clean scans"
+# The last parse was the KUnit suite's, just before.
+has kmemleak && kmemleak_report clean "$(cut -d' ' -f1 /proc/uptime)" && mark "kmemleak's clean scans"
 alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
 
@@ -160,7 +167,7 @@ if has kasan || has kmemleak || has cfi; then
 		# From a process that then ends, so no stale copy of the pointer stays
 		# on a live stack where kmemleak would find it.
 		sh -c "echo leak > $plant" && say "planted leak done"
-		kmemleak_report planted
+		kmemleak_report planted "$(cut -d' ' -f1 /proc/uptime)"
 		alerts_since leak
 	fi
 	if has cfi; then

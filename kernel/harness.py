@@ -13,14 +13,16 @@ failslab, KUnit and kCFI, each clean and each catching its planted fault. Exit s
 when all of that held."""
 
 import argparse
+import dataclasses
 import os
 import shutil
 import sys
 import tempfile
 
 import bench
+import planted
 from boot import boot
-from case_nodes import case_base, chip_node, input_options, tool_path
+from case_nodes import REPO, case_base, chip_node, input_options, tool_path
 from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
 from commands import HarnessError, log
 from debian_kernel import debian_kernel
@@ -44,15 +46,58 @@ def log_steps(report):
         log("guest steps: " + ", ".join(steps))
 
 
+def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, cmdline=""):
+    """Builds the modules (from src, default this checkout), boots the kernel with the
+    case nodes and every check, writes the outputs; returns (the report with its
+    problems, the KUnit rows passed). cmdline: more kernel parameters."""
+    kos = build_modules(kernel, work, **({"src": src} if src else {}))
+    dtb = board_dtb(kernel, work, nodes)
+    initrd = initramfs(kernel, kos, work)
+    guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
+                 "qv7042_product": ",".join(PRODUCT), "qv7042_stress": stress,
+                 "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",
+                 "qv7042_kunit": KUNIT}
+    if cmdline:
+        kernel = dataclasses.replace(kernel, debug_cmdline=f"{kernel.debug_cmdline} {cmdline}")
+    report = Report(boot(kernel, dtb, initrd, work, guest_env, timeout))
+    log_steps(report)
+    write_outputs(report, paths, outdir)
+    check_run(report, len(paths), stress)
+    clean_taint = check_taint(report, kernel)
+    kunit = check_clean(report, kernel)
+    if kernel.checkers:
+        check_planted(report, kernel, clean_taint)
+    return report, kunit
+
+
+def planted_table(args, nodes, cache, work):
+    kernels = {}
+
+    def kernel(name):
+        if name not in kernels:
+            kernels[name] = KERNELS[name](cache)
+        return kernels[name]
+    missed = planted.run_table(kernel, nodes, args.cases, args.outdir, args.timeout,
+                               checked_run, only=args.fault)
+    shutil.rmtree(work, ignore_errors=True)
+    for m in missed:
+        print(f"kernel/run: FAIL: planted fault not caught as meant: {m}", file=sys.stderr)
+    if not missed:
+        log("ok: every planted fault caught by the check meant for it")
+    return 1 if missed else 0
+
+
 def main():
     ap = argparse.ArgumentParser(prog="kernel/run", description=__doc__.split("\n\n")[0])
     ap.add_argument("outdir")
-    ap.add_argument("cases", nargs="+", metavar="CASE",
-                    help="a .dts, .dtb or live-tree directory, read as qv7042-dts reads it")
+    ap.add_argument("cases", nargs="*", metavar="CASE",
+                    help="a .dts, .dtb or live-tree directory, read as qv7042-dts reads it "
+                    "(with --planted, default examples/board.dts)")
     ap.add_argument("--kernel", choices=list(KERNELS), default="debian",
                     help="the kernel to boot (default debian)")
-    ap.add_argument("--stress", type=int, default=int(os.environ.get("QV7042_STRESS", 10000)),
-                    help="full parses in the stress loop (default 10000)")
+    ap.add_argument("--stress", type=int, default=os.environ.get("QV7042_STRESS"),
+                    help="full parses in the stress loop (default $QV7042_STRESS, else the "
+                    "kernel's: 10000, 2000 under KASAN)")
     ap.add_argument("--timeout", type=int, default=600, help="seconds for the boot")
     ap.add_argument("--keep", action="store_true", help="keep the build and console.log")
     ap.add_argument("--tool", help="the qv7042-dts that picks each case's node "
@@ -65,7 +110,17 @@ def main():
     ap.add_argument("--bench", action="store_true",
                     help="instead of the checks, time parses of the one case against its bare "
                     "property look-ups (writes OUTDIR/kernel-bench.txt; fails on no time)")
+    ap.add_argument("--planted", action="store_true",
+                    help="instead, the table of planted faults (kernel/planted.py): each "
+                    "applied to a scratch copy of the sources, in each kernel meant to catch "
+                    "it; fails unless each is caught by its check (writes OUTDIR/planted.md)")
+    ap.add_argument("--fault", metavar="TEXT",
+                    help="with --planted, only the rows whose fault contains TEXT")
     args = ap.parse_intermixed_args()
+    if args.planted and not args.cases:
+        args.cases = [os.path.join(REPO, "examples", "board.dts")]
+    if not args.cases:
+        raise HarnessError("no case given")
     if args.bench and len(args.cases) != 1:
         raise HarnessError("--bench takes one case")
 
@@ -80,29 +135,20 @@ def main():
     tool = tool_path(args.tool)
     options = input_options(args.include_dirs, args.overlay, args.node)
     nodes = [chip_node(tool, p, options) for p in args.cases]
+    if args.planted:
+        return planted_table(args, nodes, cache, work)
     kernel = KERNELS[args.kernel](cache)
-    stress = args.stress
-    kos = build_modules(kernel, work)
-    dtb = board_dtb(kernel, work, nodes)
+    stress = int(args.stress or kernel.stress)
     if args.bench:
+        kos = build_modules(kernel, work)
+        dtb = board_dtb(kernel, work, nodes)
         initrd = initramfs(kernel, bench.modules(kos), work)
         bench.write_report(Report(boot(kernel, dtb, initrd, work, bench.guest_env(kernel, kos),
                                  args.timeout, debug=False)), args.outdir)
         shutil.rmtree(work, ignore_errors=True)
         return 0
-    initrd = initramfs(kernel, kos, work)
-    guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
-                 "qv7042_product": ",".join(PRODUCT), "qv7042_stress": stress,
-                 "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",
-                 "qv7042_kunit": KUNIT}
-    report = Report(boot(kernel, dtb, initrd, work, guest_env, args.timeout))
-    log_steps(report)
-    write_outputs(report, args.cases, args.outdir)
-    check_run(report, len(args.cases), stress)
-    clean_taint = check_taint(report, kernel)
-    kunit = check_clean(report, kernel)
-    if kernel.checkers:
-        check_planted(report, kernel, clean_taint)
+    report, kunit = checked_run(kernel, nodes, args.cases, args.outdir, stress, args.timeout,
+                                work)
     if report.problems:
         for p in report.problems:
             print(f"kernel/run: FAIL: {p}", file=sys.stderr)

@@ -34,14 +34,14 @@ EXPECTED_EXPORTS = dict(
     [("qv7042_adsp_parse_dts", "qv7042_adsp_dts")])
 
 
-def kbuild_dir(path, names=None):
+def kbuild_dir(path, names=None, kernel_dir=HERE):
     """A directory of links to kernel/'s build inputs, so the checkout gets no output."""
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
-    for name in os.listdir(HERE):
+    for name in os.listdir(kernel_dir):
         if names is None and (name in ("Kbuild", "cxx_object_check") or
                               name.endswith((".c", ".cpp"))) or names and name in names:
-            os.symlink(os.path.join(HERE, name), os.path.join(path, name))
+            os.symlink(os.path.join(kernel_dir, name), os.path.join(path, name))
     return path
 
 
@@ -51,15 +51,18 @@ def make_modules(kernel, kbuild, src, targets):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def build_modules(kernel, work):
-    """Builds and checks the modules; returns {name: path of the .ko}."""
-    kbuild = kbuild_dir(os.path.join(work, "kbuild"))
+def build_modules(kernel, work, src=REPO):
+    """Builds and checks the modules from the checkout src (this one, or a scratch copy
+    with a planted fault); returns {name: path of the .ko}."""
+    kbuild = kbuild_dir(os.path.join(work, "kbuild"), kernel_dir=os.path.join(src, "kernel"))
     log(f"building the modules for {kernel.release}")
-    r = make_modules(kernel, kbuild, REPO, ["modules"])
+    r = make_modules(kernel, kbuild, src, ["modules"])
     if r.returncode != 0:
         raise HarnessError("building the modules failed:\n" +
                            r.stdout.decode(errors="replace")[-4000:])
     check_cxx_guard(kernel, work)
+    if "kasan" in kernel.checkers:
+        check_shadow_offset(kernel, kbuild)
     names = [m for m, _ in MODULES] + [PLANTED[0], BENCH[0]]
     if "kunit" in kernel.checkers:
         names.append(KUNIT)
@@ -68,6 +71,31 @@ def build_modules(kernel, work):
     if kernel.objdump:
         check_instrumentation(kernel, kbuild)
     return kos
+
+
+def check_shadow_offset(kernel, kbuild):
+    """Every object of the modules compiled with KASAN's shadow at the kernel's offset.
+    Kbuild passes the offset only when a probe compile (cc-option) accepts it, and
+    falls back to -fsanitize=kernel-address alone, whose checks then address
+    userspace's shadow and fault at the first check."""
+    with open(os.path.join(kernel.build_dir, ".config")) as f:
+        m = re.search(r"^CONFIG_KASAN_SHADOW_OFFSET=(0x[0-9a-f]+)$", f.read(), re.M)
+    if not m:
+        raise HarnessError("the KASAN kernel's .config has no CONFIG_KASAN_SHADOW_OFFSET")
+    offset = re.compile(r"(-asan-mapping-offset=|-fasan-shadow-offset=)%s\b" % m.group(1))
+    wrong = []
+    for mod in os.listdir(kbuild):
+        if not mod.endswith(".mod"):
+            continue
+        with open(os.path.join(kbuild, mod)) as f:
+            objs = [os.path.basename(o) for o in f.read().split()]
+        for obj in objs:
+            with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+                if not offset.search(f.read()):
+                    wrong.append(obj)
+    if wrong:
+        raise HarnessError(f"compiled without KASAN's shadow offset {m.group(1)} (Kbuild's "
+                           f"probe of the compiler failed?): {', '.join(sorted(wrong))}")
 
 
 # A static constructor and a call into the C++ runtime, which the C++ rule must refuse.

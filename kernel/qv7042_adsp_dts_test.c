@@ -352,7 +352,8 @@ static bool reported(void)
 /* N parses over the case nodes in turn; each block must equal the first one
  * of its node. The loop stops at the first parse after which a checker has
  * reported, so that the first report is not pushed out of the log buffer by
- * thousands more like it. */
+ * thousands more like it. (One thread: under qemu's emulation two threads of
+ * parses that log took four times as long as one.) */
 static void stress(unsigned long loops)
 {
 	unsigned long i, mismatches = 0, failures = 0;
