@@ -61,6 +61,7 @@ product="[[]($(echo "$qv7042_product" | tr ',' '|'))[]]"
 live() {
 	for c in /sys/kernel/slab/*kmalloc-*/shrink; do echo 1 > "$c"; done
 	for f in /sys/kernel/debug/slab/*kmalloc-*/alloc_traces; do
+		grep -qE "$product" "$f" || continue
 		awk -v re="$product" -v tag="$P_live $1 ${f#/sys/kernel/debug/slab/} " '
 			function flush() { if (head != "" && hit) print tag head }
 			/^ *[0-9]+ / { flush(); head = $0; sub(/^ */, "", head); hit = $0 ~ re; next }
@@ -76,11 +77,11 @@ alerts_since() {
 }
 
 # Two scans: kmemleak reports an object only once a scan has seen it unchanged
-# since the one before, and only once it is 5 s old. The first scan runs at
+# since the one before, and only once it is 5 s old. The first scan may run at
 # once; the second waits only until the last allocation that could leak ($2,
-# the uptime when it was made) is 5 s old.
+# the uptime when it was made) is 5 s old, then the report of phase $1.
+uptime() { cut -d' ' -f1 /proc/uptime; }
 kmemleak_report() {
-	echo scan > $kmemleak
 	wait=$(awk -v since="$2" '{ w = since + 5.2 - $1; print (w > 0 ? w : 0) }' /proc/uptime)
 	sleep "$wait"
 	echo scan > $kmemleak
@@ -116,16 +117,9 @@ done
 live held
 echo free > $t/control && say "free ok"
 live freed
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
-# The stress run logs every parse; keep the console for alerts only.
+mark "the blocks and the live objects"
+# The checks below log at every parse; keep the console for alerts only.
 echo 3 > /proc/sys/kernel/printk
-echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
-sed "s/^/$P_stress /" $t/stress
-alerts_since stress
-mark "the stress loop"
-live stress
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
-
 if has failslab; then
 	# Sleeping allocations count too, every cache (the test caller aims each
 	# injection at one allocation of the parse), and one line instead of a
@@ -147,9 +141,21 @@ if has kunit; then
 		sed "s/^/$P_kunit $qv7042_kunit /"
 	mark KUnit
 fi
+alerts_since checks
+# The stress loop last: its last parse is then the last allocation kmemleak
+# has to wait for.
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
+echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
+last_parse=$(uptime)
+sed "s/^/$P_stress /" $t/stress
+alerts_since stress
+mark "the stress loop"
+live stress
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
+has kmemleak && echo scan > $kmemleak
+
 rmmod qv7042_adsp_dts_test && say "rmmod ok"
-# The last parse was the KUnit suite's, just before.
-has kmemleak && kmemleak_report clean "$(cut -d' ' -f1 /proc/uptime)" && mark "kmemleak's clean scans"
+has kmemleak && kmemleak_report clean "$last_parse" && mark "kmemleak's clean scans"
 alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
 
@@ -158,16 +164,21 @@ say "tainted $(cat /proc/sys/kernel/tainted)"
 if has kasan || has kmemleak || has cfi; then
 	say "planted"
 	insmod /lib/modules/qv7042_planted.ko && say "insmod qv7042_planted ok"
+	if has kmemleak; then
+		echo clear > $kmemleak
+		# From a process that then ends, so no stale copy of the pointer stays
+		# on a live stack where kmemleak would find it. The leak's first scan
+		# at once, its second once the leak is 5 s old, after the KASAN fault.
+		sh -c "echo leak > $plant" && say "planted leak done"
+		leaked=$(uptime)
+		echo scan > $kmemleak
+	fi
 	if has kasan; then
 		echo kasan > $plant && say "planted kasan done"
 		alerts_since kasan
 	fi
 	if has kmemleak; then
-		echo clear > $kmemleak
-		# From a process that then ends, so no stale copy of the pointer stays
-		# on a live stack where kmemleak would find it.
-		sh -c "echo leak > $plant" && say "planted leak done"
-		kmemleak_report planted "$(cut -d' ' -f1 /proc/uptime)"
+		kmemleak_report planted "$leaked"
 		alerts_since leak
 	fi
 	if has cfi; then

@@ -161,6 +161,7 @@ def run_plant(plant, kernel, nodes, cases, timeout, checked_run):
     work = tempfile.mkdtemp(prefix="qv7042-planted-")
     src = os.path.join(work, "src")
     os.makedirs(src)
+    os.makedirs(os.path.join(work, "out"))
     scratch_copy(plant, src)
     try:
         report, _ = checked_run(kernel, nodes, cases, os.path.join(work, "out"), STRESS,

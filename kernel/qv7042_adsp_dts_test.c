@@ -454,7 +454,9 @@ static ssize_t control_write(struct file *file, const char __user *ubuf, size_t 
 	cmd[len] = 0;
 	strim(cmd);
 
-	mutex_lock(&control_lock);
+	/* Busy rather than blocked: a command whose parse oopsed never lets go. */
+	if (!mutex_trylock(&control_lock))
+		return -EBUSY;
 	if (!strcmp(cmd, "free")) {
 		free_blocks();
 	} else if (!strncmp(cmd, "stress ", 7) && !kstrtoul(cmd + 7, 10, &loops)) {

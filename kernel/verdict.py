@@ -178,10 +178,10 @@ OURS = re.compile(r"\[(%s)\]" % "|".join([m for m, _ in MODULES] + [PLANTED[0], 
 
 
 def check_clean(report, kernel):
-    """The kernel log of the stress loop, and after it of the failslab parses and the
-    KUnit suite, before anything is planted: no report of any checker, in every kernel
-    (the console shows only errors from the stress loop on)."""
-    for phase in ("stress", "clean"):
+    """The kernel log of the failslab parses and the KUnit suite, of the stress loop and
+    after it, before anything is planted: no report of any checker, in every kernel (the
+    console shows only errors from these checks on)."""
+    for phase in ("checks", "stress", "clean"):
         for line in report.tagged("dmesg", phase):
             if BAD_CONSOLE.search(line):
                 report.fail(f"kernel log ({phase}): {line.strip()}")
@@ -207,7 +207,7 @@ def check_failslab(report):
     got = report.tagged("failslab")
     if "failslab ok" not in report.say or got != want:
         report.fail(f"failslab: expected {want}, actual {got}")
-    forced = sum("FAULT_INJECTION: forcing a failure" in l for l in report.tagged("dmesg", "clean"))
+    forced = sum("FAULT_INJECTION: forcing a failure" in l for l in report.tagged("dmesg", "checks"))
     if forced != ALLOCS_PER_PARSE:
         report.fail(f"failslab: {forced} injected failures logged, expected {ALLOCS_PER_PARSE}")
     rows = report.tagged("live", "failslab")
