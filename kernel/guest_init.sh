@@ -106,11 +106,16 @@ kill $reader
 sed "s/^/$P_kmsg /" /tmp/kmsg
 mark "loading and the case parses"
 
-for d in $t/*/; do
-	[ -f "$d/block" ] || continue
-	name=$(basename "$d")
-	hexdump -v -e '32/1 "%02x" "\n"' "$d/block" | sed "s/^/$P_block $name /"
-done
+# Every block in one hexdump (a process per case costs seconds under qemu):
+# 23 rows of 48 bytes each, named by the order of the files.
+blocks=$(ls -d $t/*/block 2>/dev/null)
+if [ -n "$blocks" ]; then
+	names=""
+	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; done
+	hexdump -v -e '48/1 "%02x" "\n"' $blocks |
+		awk -v names="$names" -v tag="$P_block" \
+			'BEGIN { n = split(names, name, " ") } { print tag, name[int((NR - 1) / 23) + 1], $0 }'
+fi
 
 # The blocks are still held here, so the wrapper's objects must show; after
 # "free" and after the stress run none may be left.

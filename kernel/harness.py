@@ -7,10 +7,11 @@ received) and OUTDIR/<base>.log (the module's kernel log lines of that parse, "<
 --kernel debian (the default) is Debian's own arm64 kernel, downloaded once into
 ${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang and clang-lto are clang-built kernels the
 harness builds there from Debian's linux-source-6.1 (kernel/configs/). The run boots once,
-with slub_debug, and also checks the null-argument calls, a stress loop of full parses with
-no object left behind and a clean taint mask; in the clang kernels also KASAN, kmemleak,
+with slub_debug, and also checks the null-argument calls, the allocations and releases of
+each parse counted at the allocators, a stress loop of full parses with no object left
+behind and a clean taint mask and kernel log; in the clang kernels also KASAN, kmemleak,
 failslab, KUnit and kCFI, each clean and each catching its planted fault. Exit status 0 only
-when all of that held."""
+when all of that held. --planted runs the table of planted faults instead."""
 
 import argparse
 import dataclasses

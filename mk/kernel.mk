@@ -26,3 +26,9 @@ $(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
 	kernel/compare_host --kernel $* --skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts \
 		$(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
+
+# The table of planted faults (kernel/planted.py), each in a scratch copy of the sources
+# and caught by its own check; not part of make test-kernel, for the time it takes.
+.PHONY: test-kernel-planted
+test-kernel-planted: build
+	kernel/run --planted --tool $(BUILD)/qv7042-dts $(BUILD)/kernel-planted
