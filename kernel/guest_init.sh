@@ -131,8 +131,10 @@ if has failslab; then
 	# stack dump for each injected failure. From a shell of its own: a parse
 	# that oopses on a failed allocation kills that shell, not /init.
 	f=/sys/kernel/debug/failslab
-	echo N > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose &&
-		sh -c "echo failslab > $t/control" && say "failslab ok"
+	echo N > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose
+	# A command that oopsed stays a user of the control file for good, and
+	# removing the file (rmmod) would wait for it for ever: then no rmmod.
+	if sh -c "echo failslab > $t/control"; then say "failslab ok"; else wedged=failslab; fi
 	sed "s/^/$P_failslab /" $t/failslab
 	live failslab
 	mark failslab
@@ -159,7 +161,11 @@ live stress
 grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
 has kmemleak && echo scan > $kmemleak
 
-rmmod qv7042_adsp_dts_test && say "rmmod ok"
+if [ -z "${wedged:-}" ]; then
+	rmmod qv7042_adsp_dts_test && say "rmmod ok"
+else
+	say "no rmmod: the $wedged command did not return"
+fi
 has kmemleak && kmemleak_report clean "$last_parse" && mark "kmemleak's clean scans"
 alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
