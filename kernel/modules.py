@@ -61,8 +61,6 @@ def build_modules(kernel, work, src=REPO):
         raise HarnessError("building the modules failed:\n" +
                            r.stdout.decode(errors="replace")[-4000:])
     check_cxx_guard(kernel, work)
-    if "kasan" in kernel.checkers:
-        check_shadow_offset(kernel, kbuild)
     names = [m for m, _ in MODULES] + [PLANTED[0], BENCH[0]]
     if "kunit" in kernel.checkers:
         names.append(KUNIT)
@@ -70,6 +68,8 @@ def build_modules(kernel, work, src=REPO):
     check_modules(kernel, kos, os.path.join(kbuild, "Module.symvers"))
     if kernel.objdump:
         check_instrumentation(kernel, kbuild)
+    if "kasan" in kernel.checkers:
+        check_shadow_offset(kernel, kbuild)
     return kos
 
 

@@ -102,6 +102,13 @@ TABLE = [
             "qv7042_cxxflags = $(filter-out $(qv7042_c_only) $(CFLAGS_KASAN), ")],
           {"clang": [(PER_FUNCTION, r"tarvel_read_u8_array reads or writes through a pointer "
                                     r"without KASAN's checks")]}),
+    Plant("KASAN's checks at userspace's shadow offset (the kernel's offset left out)",
+          ("clang",),
+          [("kernel/Kbuild", "qv7042_cxxflags = $(filter-out $(qv7042_c_only), ",
+            "qv7042_cxxflags = $(filter-out $(qv7042_c_only) -mllvm -asan-%, ")],
+          {"clang": [("KASAN's shadow offset, in every object's flags",
+                      r"compiled without KASAN's shadow offset 0x[0-9a-f]+ .*: "
+                      r"adsp_wlc_cxx\.o")]}),
     Plant("one function with no_sanitize(\"kernel-address\")", ("clang",),
           [("tarvel/tarvel.cpp", 'extern "C" int tarvel_read_u8_array(',
             'extern "C" __attribute__((no_sanitize("kernel-address"))) '
