@@ -84,7 +84,7 @@ def check_run(report, n_cases, stress):
             f"frees={FREES_PER_PARSE * stress} failures=0 mismatches=0")
     if result != want:
         report.fail(f"stress: expected '{want}', actual '{result}'")
-    check_slab(report)
+    check_slab(report, n_cases, stress)
     if "rmmod ok" not in say:
         report.fail("rmmod of the test caller failed")
 
@@ -104,9 +104,11 @@ def check_cmdline(report):
                 report.fail("Unknown kernel command line parameters: " + " ".join(unknown))
 
 
-def check_slab(report):
-    """The objects in use in the caches of a parse, after the stress loop, no more than
-    before it: a parse that left one object behind would add thousands."""
+def check_slab(report, n_cases, stress):
+    """The objects in use in the caches of a parse, after the stress loop against before
+    it. An object left behind by every parse of even one case adds stress / n_cases;
+    the rest of the kernel comes and goes by one or two (a growth of half that fails)."""
+    limit = stress // n_cases // 2
     counts = {}
     for phase in ("before", "after"):
         for row in report.tagged("slab", phase):
@@ -117,9 +119,10 @@ def check_slab(report):
     for cache, c in sorted(counts.items()):
         log(f"{cache} objects in use before/after the stress loop: "
             f"{c.get('before')}/{c.get('after')}")
-        if c.get("before") is None or c.get("after") is None or c["after"] > c["before"]:
+        if c.get("before") is None or c.get("after") is None or \
+                c["after"] - c["before"] > limit:
             report.fail(f"{cache}: {c.get('after')} objects in use after the stress loop, "
-                        f"{c.get('before')} before")
+                        f"{c.get('before')} before (more than {limit} left)")
 
 
 def write_outputs(report, paths, outdir):
