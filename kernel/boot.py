@@ -9,14 +9,12 @@ from commands import HarnessError, log
 QEMU_MACHINE = ["-machine", "virt", "-cpu", "max,pauth-impdef=on", "-smp", "2",
                 "-nic", "none", "-nographic", "-no-reboot"]
 # The kernel's own checks for every kernel: slub_debug's sanity checks, red zones,
-# poisoning and allocation tracking, page poisoning, and no zeroing of every
-# allocation (Debian's default), which would hide a missing __GFP_ZERO.
+# poisoning and allocation tracking, and no zeroing of every allocation (Debian's
+# default), which would hide a missing __GFP_ZERO. Page poisoning, where the kernel
+# has it, is in the kernel's own command line (one it lacks would not know it).
 CMDLINE_PLAIN = "console=ttyAMA0 panic=-1 loglevel=5 log_buf_len=8M"
-CMDLINE = CMDLINE_PLAIN + " init_on_alloc=0 page_poison=1"
+CMDLINE = CMDLINE_PLAIN + " init_on_alloc=0"
 SLUB_DEBUG = "FZPU"
-# With failslab, the A flag on the two kmalloc caches of a parse: the guest limits
-# failslab to the caches so marked.
-SLUB_DEBUG_FAILSLAB = ";FZPUA,kmalloc-2k,kmalloc-4k"
 
 
 def qemu_command(kernel):
@@ -27,8 +25,8 @@ def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True):
     """guest_env: the variables the guest's /init reads, passed on the command line.
     debug=False boots the kernel with its own defaults (for timing), without the checks
     above."""
-    slub = SLUB_DEBUG + (SLUB_DEBUG_FAILSLAB if "failslab" in kernel.checkers else "")
-    checks = [CMDLINE, f"slub_debug={slub}"] if debug else [CMDLINE_PLAIN]
+    checks = [CMDLINE, f"slub_debug={SLUB_DEBUG}", kernel.debug_cmdline] if debug \
+        else [CMDLINE_PLAIN]
     cmdline = " ".join(checks + [kernel.cmdline] + [f"{k}={v}" for k, v in guest_env.items()])
     cmd = qemu_command(kernel) + ["-kernel", kernel.image, "-initrd", initrd, "-dtb", dtb,
                                   "-append", cmdline]

@@ -26,6 +26,11 @@ KERNELS = {
               frozenset({"kasan", "kmemleak", "failslab", "kunit", "cfi"}), "kasan_multi_shot"),
     "clang-lto": (["common.config", "clang-lto.config"], frozenset({"cfi"}), ""),
 }
+# The checked boot's parameters of a kernel's own options (CONFIG_PAGE_POISONING).
+DEBUG_CMDLINE = {"clang": "page_poison=1"}
+# Under KASAN a parse costs about twice as much: fewer stress parses there, each case
+# still parsed in turn many times over (the other kernels keep 10,000).
+STRESS = {"clang": 2000}
 # What the build leaves that the M= builds and the boot do not need.
 PRUNE_TOP = ["vmlinux", "vmlinux.o", "vmlinux.a", ".tmp_vmlinux.kallsyms1",
              ".tmp_vmlinux.kallsyms2", "arch/arm64/boot/Image"]
@@ -143,7 +148,8 @@ def clang_kernel(name, cache):
                     make_vars=MAKE_VARS, busybox=os.path.join(root, "busybox"),
                     nm=f"llvm-nm{LLVM}", objdump=f"llvm-objdump{LLVM}",
                     memory="1G" if "kasan" in checkers else "512M", cmdline=cmdline,
-                    checkers=checkers)
+                    debug_cmdline=DEBUG_CMDLINE.get(name, ""), checkers=checkers,
+                    **({"stress": STRESS[name]} if name in STRESS else {}))
     stamp = os.path.join(root, "complete")
     if os.path.exists(stamp):
         return kernel

@@ -96,4 +96,5 @@ def debian_kernel(cache):
                   image=os.path.join(tree, "boot", f"vmlinuz-{release}"),
                   build_dir=os.path.join(tree, "usr", "src", f"linux-headers-{release}"),
                   make_vars=["ARCH=arm64", "CROSS_COMPILE=aarch64-linux-gnu-"],
-                  busybox=os.path.join(tree, "bin", "busybox"), nm="aarch64-linux-gnu-nm")
+                  busybox=os.path.join(tree, "bin", "busybox"), nm="aarch64-linux-gnu-nm",
+                  debug_cmdline="page_poison=1")

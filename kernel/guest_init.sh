@@ -2,8 +2,9 @@
 # /init of the harness's initramfs: loads the modules, runs the checks the kernel
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
-# qv7042_modules (in load order), qv7042_stress, qv7042_checkers (kasan, kmemleak,
-# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module);
+# qv7042_modules (in load order), qv7042_product (the product modules among them),
+# qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi: those this
+# kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
@@ -16,12 +17,14 @@ mount -t tmpfs tmpfs /tmp
 # P_<kind>: the prefix of each kind of line, from the table the harness reads too.
 eval "$(sed -n 's/^\([a-z]*\)  *\(@.\) .*/P_\1=\2/p' /protocol)"
 say() { echo "$P_say $*"; }
+mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
 has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
 t=/sys/kernel/debug/qv7042_adsp_dts_test
 plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak
-# Kernel log lines that name a checker's report or a fault.
-alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
+# Kernel log lines that name a checker's report or a fault, and the planted
+# faults' own lines (what a planted call did when it was not stopped).
+alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup|qv7042_planted'
 
 # The modules of $qv7042_modules, in that order, each reported.
 load_modules() {
@@ -45,13 +48,25 @@ if [ -n "${qv7042_bench:-}" ]; then
 	poweroff -f
 fi
 
-# Objects the module's allocation wrapper has live, per kmalloc cache: the
-# first column of alloc_traces is the number of objects allocated there.
-# Shrinking first empties KASAN's quarantine, whose freed objects would count.
+# Objects the product modules have live, per kmalloc cache (every kmalloc,
+# kzalloc, kmemdup or kstrdup lands in one; what else they might allocate the
+# test caller counts at the allocators' entry points): alloc_traces gives each
+# place that allocated (its first line: the number of objects, the caller)
+# with the stack that led there, which %pS names with each function's module
+# in brackets. A place counts when the product modules are anywhere in it,
+# whatever function allocated on their behalf. Shrinking first empties
+# KASAN's quarantine, whose freed objects would count.
+# ([[] and []] are the brackets themselves: awk -v would eat a backslash.)
+product="[[]($(echo "$qv7042_product" | tr ',' '|'))[]]"
 live() {
-	for c in /sys/kernel/slab/kmalloc-*/shrink; do echo 1 > "$c"; done
-	for f in /sys/kernel/debug/slab/kmalloc-*/alloc_traces; do
-		grep qv7042_kzalloc "$f" | sed "s|^ *|$P_live $1 ${f#/sys/kernel/debug/slab/} |"
+	for c in /sys/kernel/slab/*kmalloc-*/shrink; do echo 1 > "$c"; done
+	for f in /sys/kernel/debug/slab/*kmalloc-*/alloc_traces; do
+		grep -qE "$product" "$f" || continue
+		awk -v re="$product" -v tag="$P_live $1 ${f#/sys/kernel/debug/slab/} " '
+			function flush() { if (head != "" && hit) print tag head }
+			/^ *[0-9]+ / { flush(); head = $0; sub(/^ */, "", head); hit = $0 ~ re; next }
+			$0 ~ re { hit = 1 }
+			END { flush() }' "$f"
 	done
 	echo "$P_live $1 done"
 }
@@ -61,15 +76,20 @@ alerts_since() {
 	dmesg -c | grep -E "$alerts" | sed "s/^/$P_dmesg $1 /"
 }
 
-# Two scans: kmemleak reports an object only once it has seen it unchanged.
+# Two scans: kmemleak reports an object only once a scan has seen it unchanged
+# since the one before, and only once it is 5 s old. The first scan may run at
+# once; the second waits only until the last allocation that could leak ($2,
+# the uptime when it was made) is 5 s old, then the report of phase $1.
+uptime() { cut -d' ' -f1 /proc/uptime; }
 kmemleak_report() {
-	sleep 6
-	echo scan > $kmemleak
+	wait=$(awk -v since="$2" '{ w = since + 5.2 - $1; print (w > 0 ? w : 0) }' /proc/uptime)
+	sleep "$wait"
 	echo scan > $kmemleak
 	sed "s/^/$P_kmemleak $1 /" $kmemleak
 }
 
 say "init"
+mark boot
 # Everything the kernel logs from here on, as /dev/kmsg records (one per line,
 # non-printable bytes escaped); the reader stops once the caller is done.
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
@@ -84,12 +104,18 @@ until grep -q 'qv7042_test: loaded' /tmp/kmsg || [ $i -ge 500 ]; do
 done
 kill $reader
 sed "s/^/$P_kmsg /" /tmp/kmsg
+mark "loading and the case parses"
 
-for d in $t/*/; do
-	[ -f "$d/block" ] || continue
-	name=$(basename "$d")
-	hexdump -v -e '32/1 "%02x" "\n"' "$d/block" | sed "s/^/$P_block $name /"
-done
+# Every block in one hexdump (a process per case costs seconds under qemu):
+# 23 rows of 48 bytes each, named by the order of the files.
+blocks=$(ls -d $t/*/block 2>/dev/null)
+if [ -n "$blocks" ]; then
+	names=""
+	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; done
+	hexdump -v -e '48/1 "%02x" "\n"' $blocks |
+		awk -v names="$names" -v tag="$P_block" \
+			'BEGIN { n = split(names, name, " ") } { print tag, name[int((NR - 1) / 23) + 1], $0 }'
+fi
 
 # The guest's own qv7042-dts, when the image carries one, on each case's node
 # once the module has parsed it, as a user on a device runs it: parse with
@@ -126,6 +152,7 @@ if [ -x /bin/qv7042-dts ]; then
 		cat /tmp/tool-${n##*/}/report && rm -rf /tmp/tool-${n##*/}
 	done
 	say "tool done"
+	mark "the guest's qv7042-dts"
 fi
 
 # The blocks are still held here, so the wrapper's objects must show; after
@@ -133,34 +160,51 @@ fi
 live held
 echo free > $t/control && say "free ok"
 live freed
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
-# The stress run logs every parse; keep the console for alerts only.
+mark "the blocks and the live objects"
+# The checks below log at every parse; keep the console for alerts only.
 echo 3 > /proc/sys/kernel/printk
-echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
-sed "s/^/$P_stress /" $t/stress
-live stress
-grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
-
 if has failslab; then
-	# Only the two kmalloc caches of a parse (marked by slub_debug's A flag on
-	# the command line) count, sleeping allocations included, and one line
-	# instead of a stack dump for each injected failure.
+	# Sleeping allocations count too, every cache (the test caller aims each
+	# injection at one allocation of the parse), and one line instead of a
+	# stack dump for each injected failure. From a shell of its own: a parse
+	# that oopses on a failed allocation kills that shell, not /init.
 	f=/sys/kernel/debug/failslab
-	echo Y > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose &&
-		echo failslab > $t/control && say "failslab ok"
+	echo N > $f/cache-filter && echo N > $f/ignore-gfp-wait && echo 1 > $f/verbose
+	# A command that oopsed stays a user of the control file for good, and
+	# removing the file (rmmod) would wait for it for ever: then no rmmod.
+	if sh -c "echo failslab > $t/control"; then say "failslab ok"; else wedged=failslab; fi
 	sed "s/^/$P_failslab /" $t/failslab
 	live failslab
+	mark failslab
 fi
 if has kunit; then
+	# The suite's KTAP from the kernel log, where every parameter's line is
+	# (debugfs keeps the last one of each case), with its row counts first.
 	if insmod /lib/modules/$qv7042_kunit.ko; then say "insmod $qv7042_kunit ok"; fi
-	for r in /sys/kernel/debug/kunit/*/results; do
-		[ -f "$r" ] || continue
-		suite=$(basename "$(dirname "$r")")
-		sed "s/^/$P_kunit $suite /" "$r"
-	done
+	dmesg | sed 's/^\[[^]]*\] //' |
+		sed -n -E "/^$qv7042_kunit: rows /p; /# Subtest: $qv7042_kunit\$/,/^(not )?ok [0-9]+ $qv7042_kunit\$/p" |
+		sed "s/^/$P_kunit $qv7042_kunit /"
+	mark KUnit
 fi
-rmmod qv7042_adsp_dts_test && say "rmmod ok"
-has kmemleak && kmemleak_report clean
+alerts_since checks
+# The stress loop last: its last parse is then the last allocation kmemleak
+# has to wait for.
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab before /"
+echo "stress ${qv7042_stress:-10000}" > $t/control && say "stress ok"
+last_parse=$(uptime)
+sed "s/^/$P_stress /" $t/stress
+alerts_since stress
+mark "the stress loop"
+live stress
+grep -E '^kmalloc-(2k|4k) ' /proc/slabinfo | sed "s/^/$P_slab after /"
+has kmemleak && echo scan > $kmemleak
+
+if [ -z "${wedged:-}" ]; then
+	rmmod qv7042_adsp_dts_test && say "rmmod ok"
+else
+	say "no rmmod: the $wedged command did not return"
+fi
+has kmemleak && kmemleak_report clean "$last_parse" && mark "kmemleak's clean scans"
 alerts_since clean
 say "tainted $(cat /proc/sys/kernel/tainted)"
 
@@ -169,16 +213,21 @@ say "tainted $(cat /proc/sys/kernel/tainted)"
 if has kasan || has kmemleak || has cfi; then
 	say "planted"
 	insmod /lib/modules/qv7042_planted.ko && say "insmod qv7042_planted ok"
+	if has kmemleak; then
+		echo clear > $kmemleak
+		# From a process that then ends, so no stale copy of the pointer stays
+		# on a live stack where kmemleak would find it. The leak's first scan
+		# at once, its second once the leak is 5 s old, after the KASAN fault.
+		sh -c "echo leak > $plant" && say "planted leak done"
+		leaked=$(uptime)
+		echo scan > $kmemleak
+	fi
 	if has kasan; then
 		echo kasan > $plant && say "planted kasan done"
 		alerts_since kasan
 	fi
 	if has kmemleak; then
-		echo clear > $kmemleak
-		# From a process that then ends, so no stale copy of the pointer stays
-		# on a live stack where kmemleak would find it.
-		sh -c "echo leak > $plant" && say "planted leak done"
-		kmemleak_report planted
+		kmemleak_report planted "$leaked"
 		alerts_since leak
 	fi
 	if has cfi; then
@@ -190,6 +239,7 @@ if has kasan || has kmemleak || has cfi; then
 		alerts_since cfi
 	fi
 	say "tainted planted $(cat /proc/sys/kernel/tainted)"
+	mark "the planted faults"
 fi
 say "end"
 poweroff -f

@@ -14,5 +14,7 @@ class Kernel:
     objdump: str = ""    # disassembles the C++ objects (clang kernels)
     memory: str = "512M"
     cmdline: str = ""    # added to the boot command line
+    debug_cmdline: str = ""  # added to it when the checks are on (not for the bench)
+    stress: int = 10000  # full parses of the stress loop, unless --stress says
     # The kernel's checkers the run exercises: kasan, kmemleak, failslab, kunit, cfi.
     checkers: frozenset = field(default_factory=frozenset)

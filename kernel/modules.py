@@ -34,14 +34,14 @@ EXPECTED_EXPORTS = dict(
     [("qv7042_adsp_parse_dts", "qv7042_adsp_dts")])
 
 
-def kbuild_dir(path, names=None):
+def kbuild_dir(path, names=None, kernel_dir=HERE):
     """A directory of links to kernel/'s build inputs, so the checkout gets no output."""
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
-    for name in os.listdir(HERE):
+    for name in os.listdir(kernel_dir):
         if names is None and (name in ("Kbuild", "cxx_object_check") or
                               name.endswith((".c", ".cpp"))) or names and name in names:
-            os.symlink(os.path.join(HERE, name), os.path.join(path, name))
+            os.symlink(os.path.join(kernel_dir, name), os.path.join(path, name))
     return path
 
 
@@ -51,11 +51,12 @@ def make_modules(kernel, kbuild, src, targets):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def build_modules(kernel, work):
-    """Builds and checks the modules; returns {name: path of the .ko}."""
-    kbuild = kbuild_dir(os.path.join(work, "kbuild"))
+def build_modules(kernel, work, src=REPO):
+    """Builds and checks the modules from the checkout src (this one, or a scratch copy
+    with a planted fault); returns {name: path of the .ko}."""
+    kbuild = kbuild_dir(os.path.join(work, "kbuild"), kernel_dir=os.path.join(src, "kernel"))
     log(f"building the modules for {kernel.release}")
-    r = make_modules(kernel, kbuild, REPO, ["modules"])
+    r = make_modules(kernel, kbuild, src, ["modules"])
     if r.returncode != 0:
         raise HarnessError("building the modules failed:\n" +
                            r.stdout.decode(errors="replace")[-4000:])
@@ -67,7 +68,34 @@ def build_modules(kernel, work):
     check_modules(kernel, kos, os.path.join(kbuild, "Module.symvers"))
     if kernel.objdump:
         check_instrumentation(kernel, kbuild)
+    if "kasan" in kernel.checkers:
+        check_shadow_offset(kernel, kbuild)
     return kos
+
+
+def check_shadow_offset(kernel, kbuild):
+    """Every object of the modules compiled with KASAN's shadow at the kernel's offset.
+    Kbuild passes the offset only when a probe compile (cc-option) accepts it, and
+    falls back to -fsanitize=kernel-address alone, whose checks then address
+    userspace's shadow and fault at the first check."""
+    with open(os.path.join(kernel.build_dir, ".config")) as f:
+        m = re.search(r"^CONFIG_KASAN_SHADOW_OFFSET=(0x[0-9a-f]+)$", f.read(), re.M)
+    if not m:
+        raise HarnessError("the KASAN kernel's .config has no CONFIG_KASAN_SHADOW_OFFSET")
+    offset = re.compile(r"(-asan-mapping-offset=|-fasan-shadow-offset=)%s\b" % m.group(1))
+    wrong = []
+    for mod in os.listdir(kbuild):
+        if not mod.endswith(".mod"):
+            continue
+        with open(os.path.join(kbuild, mod)) as f:
+            objs = [os.path.basename(o) for o in f.read().split()]
+        for obj in objs:
+            with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+                if not offset.search(f.read()):
+                    wrong.append(obj)
+    if wrong:
+        raise HarnessError(f"compiled without KASAN's shadow offset {m.group(1)} (Kbuild's "
+                           f"probe of the compiler failed?): {', '.join(sorted(wrong))}")
 
 
 # A static constructor and a call into the C++ runtime, which the C++ rule must refuse.
@@ -134,6 +162,22 @@ BTI_C = re.compile(r"\t(bti\tc|hint\t#(0x22|34))$")
 PAC = re.compile(r"\t(paciasp|hint\t#(0x19|25))$")
 SCS_PUSH = re.compile(r"\tstr\tx30, \[x18\], #(0x8|8)$")
 ASAN_CALL = re.compile(r"R_AARCH64_(CALL|JUMP)26\s+__asan_")
+# A call that overwrites the return address, and the return address saved on the stack.
+CALL = re.compile(r"\tblr?\t")
+SAVES_LR = re.compile(r"\t(stp\t\w+, x30|str\tx30), \[sp")
+# A load or store and its base register; the current task's pointer (the stack
+# protector's canary is read through it).
+MEMORY = re.compile(r"\t(ld|st)[a-z0-9]*\t[^\[]*\[(\w+)")
+CURRENT = re.compile(r"\tmrs\t(x\d+), SP_EL0$")
+# kCFI's read of the type hash before the target of an indirect call, not a data access.
+KCFI_HASH = re.compile(r"\tldur\tw16, \[x\d+, #-0x4\]$")
+RELOCATION = re.compile(r"^\s+[0-9a-f]+:\s+R_AARCH64_(\w+)")
+# Bases that are not a pointer the code was handed: the stack (sp, the frame
+# pointer) and the shadow call stack (x18).
+OWN_BASES = {"sp", "x29", "x18"}
+# C++ objects that define data only, each with the reason it has no functions: any
+# other object without functions fails (its code would have gone unexamined).
+DATA_ONLY = {"qv7042_log_tag_cxx.o": "the log tag instance, read by the other objects"}
 
 
 def functions(disassembly):
@@ -150,6 +194,55 @@ def functions(disassembly):
     return funcs
 
 
+def function_facts(body):
+    """What one function's code does and carries."""
+    pointer_access = False
+    task = set()
+    for i, line in enumerate(body):
+        m = CURRENT.search(line)
+        if m:
+            task.add(m.group(1))
+            continue
+        m = MEMORY.search(line)
+        if not m or m.group(2) in OWN_BASES or m.group(2) in task or KCFI_HASH.search(line):
+            continue
+        # A named global at a constant offset (the address's low bits relocated in the
+        # instruction itself): KASAN leaves those unchecked, being in bounds.
+        nxt = RELOCATION.match(body[i + 1]) if i + 1 < len(body) else None
+        if nxt and "LO12" in nxt.group(1):
+            continue
+        pointer_access = True
+    return {
+        "bti": bool(body) and bool(BTI_C.search(body[0]) or PAC.search(body[0])),
+        "pac": any(PAC.search(l) for l in body),
+        "scs": any(SCS_PUSH.search(l) for l in body),
+        "kasan": any(ASAN_CALL.search(l) for l in body),
+        "saves_lr": any(CALL.search(l) or SAVES_LR.search(l) for l in body),
+        "pointer_access": pointer_access,
+    }
+
+
+def function_problems(name, facts, is_global, kasan):
+    """(what the function lacks that it must carry, what it lacks with leave)."""
+    problems, allowed = [], []
+    if is_global and not facts["bti"]:
+        problems.append(f"{name} has no BTI landing pad")
+    if not facts["pac"]:
+        problems.append(f"{name} does not sign its return address (PAC)")
+    if not facts["scs"]:
+        if facts["saves_lr"]:
+            problems.append(f"{name} saves its return address but not on the shadow call stack")
+        else:
+            allowed.append(f"{name}: no shadow call stack push (a leaf: its return address "
+                           "never leaves x30)")
+    if kasan and not facts["kasan"]:
+        if facts["pointer_access"]:
+            problems.append(f"{name} reads or writes through a pointer without KASAN's checks")
+        else:
+            allowed.append(f"{name}: no KASAN check (it touches no memory through a pointer)")
+    return problems, allowed
+
+
 def text_symbols(kernel, path):
     """{name: T or t} of the functions an object defines (llvm-nm reads bitcode too)."""
     return {f[2]: f[1] for row in run([kernel.nm, "--defined-only", path]).split("\n")
@@ -158,10 +251,12 @@ def text_symbols(kernel, path):
 
 def check_instrumentation(kernel, kbuild):
     """The C++ functions, read in the linked modules (what runs; under LTO the objects
-    are bitcode): each global one starts with a BTI landing pad (bti c, or paciasp,
-    which is one too), and some function pushes to the shadow call stack, signs its
-    return address and, under KASAN, calls the KASAN checks: in each C++ object, or
-    under LTO (which merges and inlines across objects) in each module."""
+    are bitcode), one by one: each global one starts with a BTI landing pad (bti c, or
+    paciasp, which is one too); each signs its return address; each that saves it
+    pushes it to the shadow call stack; and under KASAN each that reads or writes
+    through a pointer calls KASAN's checks. Functions are grouped by C++ object, or
+    under LTO (which merges and inlines across objects) by module; a group without
+    functions fails unless it is one of DATA_ONLY."""
     owner = {}
     with open(os.path.join(kbuild, "modules.order")) as f:
         kos = [os.path.splitext(os.path.basename(line.strip()))[0] for line in f if line.strip()]
@@ -173,11 +268,9 @@ def check_instrumentation(kernel, kbuild):
         with open(os.path.join(kbuild, obj), "rb") as f:
             bitcode = f.read(4) == b"BC\xc0\xde"
         groups.setdefault(owner[obj] + ".ko" if bitcode else obj, []).append(obj)
-    wants = [("a shadow call stack push", SCS_PUSH), ("pointer authentication", PAC)]
-    if "kasan" in kernel.checkers:
-        wants.append(("a KASAN check", ASAN_CALL))
+    kasan = "kasan" in kernel.checkers
     listings, linked = {}, {}
-    summary = []
+    summary, problems, allowed = [], [], []
     for group, objs in groups.items():
         ko = owner[objs[0]]
         path = os.path.join(kbuild, ko + ".ko")
@@ -190,16 +283,22 @@ def check_instrumentation(kernel, kbuild):
                  for n in text_symbols(kernel, os.path.join(kbuild, obj))
                  if n in listings[ko] and not n.startswith("asan.")}
         if not funcs:
-            summary.append(f"{group}: no functions")
+            if group in DATA_ONLY:
+                summary.append(f"{group}: no functions ({DATA_ONLY[group]})")
+            else:
+                problems.append(f"{group}: no functions, where its code was to be examined")
             continue
-        problems = [f"{n} has no BTI landing pad" for n, body in funcs.items()
-                    if linked[ko].get(n) == "T" and
-                    not (body and (BTI_C.search(body[0]) or PAC.search(body[0])))]
-        for what, pattern in wants:
-            if not any(pattern.search(l) for body in funcs.values() for l in body):
-                problems.append(f"no function with {what}")
-        if problems:
-            raise HarnessError(f"C++ of {group}: " + "; ".join(problems))
+        if group in DATA_ONLY:
+            problems.append(f"{group}: has functions, though listed as data only")
+        for name, body in funcs.items():
+            p, a = function_problems(name, function_facts(body), linked[ko].get(name) == "T",
+                                     kasan)
+            problems += [f"{group}: {x}" for x in p]
+            allowed += a
         summary.append(f"{group}: {len(funcs)} functions")
-    log("C++ instrumented (BTI, SCS, PAC" + (", KASAN" if "kasan" in kernel.checkers else "") +
+    if problems:
+        raise HarnessError("C++ instrumentation:\n  " + "\n  ".join(problems))
+    log("C++ instrumented per function (BTI, PAC, SCS" + (", KASAN" if kasan else "") +
         "): " + ", ".join(summary))
+    if allowed:
+        log("  without, as allowed: " + "; ".join(allowed))

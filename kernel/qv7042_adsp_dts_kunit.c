@@ -40,7 +40,10 @@ struct prop_def {
 #define PROP_DEF(n, bytes) { .name = n, .value = bytes, .len = sizeof(bytes) - 1 }
 
 /* A node that the of_property_read_* helpers and of_get_property can walk:
- * the properties are linked in the order given. No boot device tree needed. */
+ * the properties are linked in the order given. No boot device tree needed.
+ * Each value is copied into an allocation of exactly its length (an empty one
+ * gets ZERO_SIZE_PTR, which faults when read), so that KASAN reports a read
+ * past a value's end: a string literal's byte [len] would be its NUL. */
 static struct device_node *kunit_node(struct kunit *test, const struct prop_def *defs, int n)
 {
 	struct device_node *np = kunit_kzalloc(test, sizeof(*np), GFP_KERNEL);
@@ -58,8 +61,12 @@ static struct device_node *kunit_node(struct kunit *test, const struct prop_def 
 
 		KUNIT_ASSERT_NOT_ERR_OR_NULL(test, pp);
 		pp->name = (char *)defs[i].name;
-		pp->value = (void *)defs[i].value;
 		pp->length = defs[i].len;
+		if (defs[i].value) {
+			pp->value = kunit_kmalloc(test, defs[i].len, GFP_KERNEL);
+			KUNIT_ASSERT_NOT_NULL(test, pp->value);
+			memcpy(pp->value, defs[i].value, defs[i].len);
+		}
 		*link = pp;
 		link = &pp->next;
 	}
@@ -227,12 +234,18 @@ static void check_string_index(struct kunit *test, const struct reader_case *c,
 	const char *k_out = untouched, *t_out = untouched;
 	int k_rc = of_property_read_string_index(np, PROP, c->arg, &k_out);
 	int t_rc = tarvel_read_string_index(TAG, np, PROP, c->arg, &t_out);
+	const struct property *pp = of_find_property(np, PROP, NULL);
 
 	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
 	KUNIT_EXPECT_EQ(test, t_rc, k_rc);
 	/* The same pointer: both hand out the string inside the property. */
 	KUNIT_EXPECT_PTR_EQ(test, t_out, k_out);
-	KUNIT_EXPECT_PTR_EQ(test, k_out, k_rc == 0 ? c->value + c->expect : untouched);
+	if (k_rc == 0) {
+		KUNIT_ASSERT_NOT_NULL(test, pp);
+		KUNIT_EXPECT_PTR_EQ(test, k_out, (const char *)pp->value + c->expect);
+	} else {
+		KUNIT_EXPECT_PTR_EQ(test, k_out, (const char *)untouched);
+	}
 }
 
 static void tarvel_reader_vs_kernel(struct kunit *test)
@@ -453,6 +466,16 @@ static void parse_null_argument(struct kunit *test)
 		kfree(para);
 }
 
+/* The rows of each table, said before the cases run: the harness compares
+ * them with the rows KTAP reports, so a row that never ran is seen. */
+static int qv7042_kunit_rows(struct kunit_suite *suite)
+{
+	pr_info("%s: rows tarvel_reader_vs_kernel=%zu parse_fills_block=%zu "
+		"parse_null_argument=%zu\n", suite->name, ARRAY_SIZE(reader_cases),
+		ARRAY_SIZE(parse_cases), ARRAY_SIZE(null_cases));
+	return 0;
+}
+
 static struct kunit_case qv7042_adsp_dts_kunit_cases[] = {
 	KUNIT_CASE_PARAM(tarvel_reader_vs_kernel, reader_gen_params),
 	KUNIT_CASE_PARAM(parse_fills_block, parse_gen_params),
@@ -462,6 +485,7 @@ static struct kunit_case qv7042_adsp_dts_kunit_cases[] = {
 
 static struct kunit_suite qv7042_adsp_dts_kunit_suite = {
 	.name = "qv7042_adsp_dts_kunit",
+	.suite_init = qv7042_kunit_rows,
 	.test_cases = qv7042_adsp_dts_kunit_cases,
 };
 

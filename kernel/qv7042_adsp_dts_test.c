@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0
-/* qv7042_adsp_dts_test: the harness's in-kernel caller. At load it parses every
- * node compatible with "qv7042,adsp" between begin/end lines, makes the
- * null-argument calls, and exposes each block in debugfs; writing "free",
- * "stress N" or "failslab" to its control file releases the blocks, runs N
- * more parses, or fails each allocation of a parse in turn. */
+/* qv7042_adsp_dts_test: the harness's in-kernel caller. At load it copies every
+ * node compatible with "qv7042,adsp" into memory, each property value in an
+ * allocation of exactly its length, parses each copy between begin/end lines,
+ * makes the null-argument calls, and exposes each block in debugfs; writing
+ * "free", "stress N" or "failslab" to its control file releases the blocks,
+ * runs N more parses, or fails each allocation of a parse in turn. */
 #include <linux/atomic.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/kprobes.h>
+#include <linux/kernel.h>
 #include <linux/module.h>
 #include <linux/of.h>
 #include <linux/sched.h>
@@ -21,11 +23,10 @@
 /* Every line of this module starts so, and the harness reads nothing else of it. */
 #define MARK "qv7042_test: "
 #define QV7042_COMPATIBLE "qv7042,adsp"
-/* Allocations one full parse makes: its working record and the block. */
-#define ALLOCS_PER_PARSE 2
 
 struct qv7042_case {
-	struct device_node *np;
+	struct device_node *boot_np; /* the case node of the boot tree: its name */
+	struct device_node *np; /* what is parsed: the copy of boot_np in memory */
 	struct qv7042_adsp_config *block; /* as handed over; held until "free" */
 	u8 copy[QV7042_ADSP_CONFIG_SIZE]; /* what debugfs shows and stress compares */
 	struct debugfs_blob_wrapper blob;
@@ -34,37 +35,274 @@ struct qv7042_case {
 static struct qv7042_case *cases;
 static int n_cases;
 static struct dentry *dir;
-static char stress_result[160] = "not run\n";
+static char stress_result[200] = "not run\n";
 static struct debugfs_blob_wrapper stress_blob = { stress_result, 8 };
-static char failslab_result[256] = "not run\n";
+static char failslab_result[512] = "not run\n";
 static struct debugfs_blob_wrapper failslab_blob = { failslab_result, 8 };
 static DEFINE_MUTEX(control_lock);
 
-/* Counts calls of the module's allocation wrapper, so "nothing allocated" is
- * measured rather than assumed. */
-static atomic_t allocs = ATOMIC_INIT(0);
+/* ---- Nodes whose values the kernel's checkers can see around ---- */
 
-static int count_alloc(struct kprobe *p, struct pt_regs *regs)
+/*
+ * The boot tree's values live inside the flattened blob, where neither KASAN
+ * nor slub_debug has a boundary: a read past a value's end reads the next
+ * property. The copy gives each value an allocation of exactly its length
+ * (an empty one gets ZERO_SIZE_PTR, which faults when read), so a read past
+ * the end is a read past an object. Names stay the boot tree's.
+ */
+static void free_node(struct device_node *np)
 {
+	struct property *pp, *next;
+
+	if (!np)
+		return;
+	for (pp = np->properties; pp; pp = next) {
+		next = pp->next;
+		kfree(pp->value);
+		kfree(pp);
+	}
+	kfree(np);
+}
+
+static struct device_node *copy_node(const struct device_node *from)
+{
+	struct device_node *np = kzalloc(sizeof(*np), GFP_KERNEL);
+	struct property *pp, **link;
+
+	if (!np)
+		return NULL;
+	/* of_node_init() is not usable from a module: it needs of_node_ktype. The
+	 * copy is never passed to anything that takes a reference on it. */
+	fwnode_init(&np->fwnode, &of_fwnode_ops);
+	np->name = from->name;
+	np->full_name = from->full_name;
+	link = &np->properties;
+	for_each_property_of_node(from, pp) {
+		struct property *copy = kzalloc(sizeof(*copy), GFP_KERNEL);
+
+		if (!copy)
+			goto fail;
+		*link = copy;
+		link = &copy->next;
+		copy->name = pp->name;
+		copy->length = pp->length;
+		if (pp->value) {
+			copy->value = kmemdup(pp->value, pp->length, GFP_KERNEL);
+			if (!copy->value)
+				goto fail;
+		}
+	}
+	return np;
+fail:
+	free_node(np);
+	return NULL;
+}
+
+/* ---- Allocations counted at the allocator ---- */
+
+/*
+ * Every entry point of the kernel's allocators that a module can call, and
+ * the releases, each probed at its entry: a call whose return address lies in
+ * the text of one of the product modules (tarvel, adsp_wlc, qv7042_adsp_dts)
+ * is theirs, whichever wrapper or helper it went through. A helper that
+ * allocates in turn (kmemdup calls __kmalloc_node_track_caller) is counted
+ * once, at the outer call: the inner one returns into the helper. "slab"
+ * marks the entries whose allocation meets failslab before anything else.
+ */
+enum entry_kind { ALLOC, FREE };
+
+static const struct {
+	const char *symbol;
+	enum entry_kind kind;
+	bool slab;
+} entries[] = {
+	{ "kmalloc_trace", ALLOC, true },
+	{ "kmalloc_node_trace", ALLOC, true },
+	{ "__kmalloc", ALLOC, true },
+	{ "__kmalloc_node", ALLOC, true },
+	{ "__kmalloc_node_track_caller", ALLOC, true },
+	{ "kmem_cache_alloc", ALLOC, true },
+	{ "kmem_cache_alloc_lru", ALLOC, true },
+	{ "kmem_cache_alloc_node", ALLOC, true },
+	{ "kmem_cache_alloc_bulk", ALLOC, true },
+	{ "krealloc", ALLOC, true },
+	{ "kmemdup", ALLOC, true },
+	{ "kmemdup_nul", ALLOC, true },
+	{ "kstrdup", ALLOC, true },
+	{ "kstrdup_const", ALLOC, true },
+	{ "kstrndup", ALLOC, true },
+	{ "kasprintf", ALLOC, true },
+	{ "kvasprintf", ALLOC, true },
+	{ "kvasprintf_const", ALLOC, true },
+	{ "kmalloc_large", ALLOC, false },
+	{ "kmalloc_large_node", ALLOC, false },
+	{ "kvmalloc_node", ALLOC, false },
+	{ "kvrealloc", ALLOC, false },
+	{ "__vmalloc", ALLOC, false },
+	{ "__vmalloc_node", ALLOC, false },
+	{ "vmalloc", ALLOC, false },
+	{ "vzalloc", ALLOC, false },
+	{ "vmalloc_node", ALLOC, false },
+	{ "vzalloc_node", ALLOC, false },
+	{ "vmalloc_user", ALLOC, false },
+	{ "__get_free_pages", ALLOC, false },
+	{ "get_zeroed_page", ALLOC, false },
+	{ "__alloc_pages", ALLOC, false },
+	{ "alloc_pages", ALLOC, false },
+	{ "alloc_pages_exact", ALLOC, false },
+	{ "kfree", FREE, false },
+	{ "kfree_sensitive", FREE, false },
+	{ "kfree_const", FREE, false },
+	{ "kvfree", FREE, false },
+	{ "kmem_cache_free", FREE, false },
+	{ "kmem_cache_free_bulk", FREE, false },
+	{ "vfree", FREE, false },
+	{ "free_pages", FREE, false },
+	{ "__free_pages", FREE, false },
+	{ "free_pages_exact", FREE, false },
+};
+
+/* The entries every kernel has; the load fails without a probe on each. */
+static const char *const required_entries[] = { "kmalloc_trace", "__kmalloc", "kmem_cache_alloc",
+						"kmalloc_large", "kfree" };
+
+static struct kprobe probes[ARRAY_SIZE(entries)];
+static bool probed[ARRAY_SIZE(entries)];
+
+#define PRODUCT_MODULES 3
+static const char *const product_names[PRODUCT_MODULES] = { "tarvel", "adsp_wlc",
+							    "qv7042_adsp_dts" };
+static struct {
+	unsigned long start, end;
+} product_text[PRODUCT_MODULES];
+
+static atomic_t allocs = ATOMIC_INIT(0);
+static atomic_t frees = ATOMIC_INIT(0);
+/* What a parse of the first case allocated at load: failslab fails each. */
+static int parse_allocs;
+
+#ifdef CONFIG_FAULT_INJECTION
+/* failslab's target: the fail_at-th allocation of the product modules in
+ * fail_task gets the task's fail_nth set to 1 at its entry, so the very next
+ * fault site, its own, fails: no other allocation of the task counts, and no
+ * cache has to be named. */
+static struct task_struct *fail_task;
+static int fail_at;
+static atomic_t fail_seen = ATOMIC_INIT(0);
+#endif
+
+static bool in_product_text(unsigned long addr)
+{
+	int i;
+
+	for (i = 0; i < PRODUCT_MODULES; i++)
+		if (addr >= product_text[i].start && addr < product_text[i].end)
+			return true;
+	return false;
+}
+
+static int on_entry(struct kprobe *p, struct pt_regs *regs)
+{
+	int e = p - probes;
+
+	/* At the entry, before the callee saves it, x30 is the return address. */
+	if (!in_product_text(procedure_link_pointer(regs)))
+		return 0;
+	if (entries[e].kind == FREE) {
+		if (!ZERO_OR_NULL_PTR((void *)regs->regs[0]))
+			atomic_inc(&frees);
+		return 0;
+	}
 	atomic_inc(&allocs);
+#ifdef CONFIG_FAULT_INJECTION
+	if (current == READ_ONCE(fail_task) && atomic_inc_return(&fail_seen) == READ_ONCE(fail_at) &&
+	    entries[e].slab)
+		current->fail_nth = 1;
+#endif
 	return 0;
 }
 
-static struct kprobe alloc_probe = {
-	.symbol_name = "qv7042_kzalloc",
-	.pre_handler = count_alloc,
-};
+/*
+ * The product modules' text, found from this module through the modules each
+ * one uses (the loader records them when it resolves symbols): the test
+ * caller uses qv7042_adsp_dts, which uses tarvel and adsp_wlc. They cannot
+ * go away while this module, which depends on them, is loaded.
+ */
+static int find_product_text(void)
+{
+	struct module *mods[8] = { THIS_MODULE };
+	int n = 1, i, j, found = 0;
+
+	for (i = 0; i < n; i++) {
+		struct module_use *use;
+
+		list_for_each_entry(use, &mods[i]->target_list, target_list) {
+			for (j = 0; j < n && mods[j] != use->target; j++)
+				;
+			if (j == n && n < ARRAY_SIZE(mods))
+				mods[n++] = use->target;
+		}
+	}
+	for (i = 1; i < n; i++) {
+		for (j = 0; j < PRODUCT_MODULES; j++) {
+			if (strcmp(mods[i]->name, product_names[j]))
+				continue;
+			product_text[j].start = (unsigned long)mods[i]->core_layout.base;
+			product_text[j].end = product_text[j].start + mods[i]->core_layout.text_size;
+			found++;
+		}
+	}
+	if (found != PRODUCT_MODULES) {
+		pr_err(MARK "found the text of %d of the %d product modules\n", found,
+		       PRODUCT_MODULES);
+		return -ENOENT;
+	}
+	return 0;
+}
+
+static void unregister_probes(void)
+{
+	int i;
+
+	for (i = 0; i < ARRAY_SIZE(entries); i++)
+		if (probed[i])
+			unregister_kprobe(&probes[i]);
+}
+
+static int register_probes(void)
+{
+	int i, j, n = 0;
+
+	for (i = 0; i < ARRAY_SIZE(entries); i++) {
+		probes[i].symbol_name = entries[i].symbol;
+		probes[i].pre_handler = on_entry;
+		probed[i] = !register_kprobe(&probes[i]);
+		n += probed[i];
+	}
+	for (j = 0; j < ARRAY_SIZE(required_entries); j++) {
+		for (i = 0; i < ARRAY_SIZE(entries); i++)
+			if (!strcmp(entries[i].symbol, required_entries[j]))
+				break;
+		if (i == ARRAY_SIZE(entries) || !probed[i]) {
+			pr_err(MARK "cannot probe %s\n", required_entries[j]);
+			unregister_probes();
+			return -ENOENT;
+		}
+	}
+	pr_info(MARK "allocator entries probed: %d of %zu\n", n, ARRAY_SIZE(entries));
+	return 0;
+}
 
 static int parse_case(struct qv7042_case *c)
 {
 	u32 size = 0;
-	int before = atomic_read(&allocs);
+	int before = atomic_read(&allocs), freed = atomic_read(&frees);
 	int rc;
 
-	pr_info(MARK "begin %pOF\n", c->np);
+	pr_info(MARK "begin %pOF\n", c->boot_np);
 	rc = qv7042_adsp_parse_dts(c->np, &c->block, &size);
-	pr_info(MARK "end %pOF rc=%d size=%u allocs=%d\n", c->np, rc, size,
-		atomic_read(&allocs) - before);
+	pr_info(MARK "end %pOF rc=%d size=%u allocs=%d frees=%d\n", c->boot_np, rc, size,
+		atomic_read(&allocs) - before, atomic_read(&frees) - freed);
 	if (rc)
 		return rc;
 	if (size != QV7042_ADSP_CONFIG_SIZE)
@@ -104,12 +342,23 @@ static void null_calls(struct device_node *np)
 	}
 }
 
+/* What a checker's report adds to the taint mask: a KASAN or slub_debug report
+ * (B), a warning (W), an oops (D). */
+static bool reported(void)
+{
+	return test_taint(TAINT_BAD_PAGE) || test_taint(TAINT_WARN) || test_taint(TAINT_DIE);
+}
+
 /* N parses over the case nodes in turn; each block must equal the first one
- * of its node, and each parse must allocate exactly twice. */
+ * of its node. The loop stops at the first parse after which a checker has
+ * reported, so that the first report is not pushed out of the log buffer by
+ * thousands more like it. (One thread: under qemu's emulation two threads of
+ * parses that log took four times as long as one.) */
 static void stress(unsigned long loops)
 {
 	unsigned long i, mismatches = 0, failures = 0;
-	int before = atomic_read(&allocs);
+	int before = atomic_read(&allocs), freed = atomic_read(&frees);
+	bool clean = !reported(), stopped = false;
 
 	for (i = 0; i < loops && n_cases; i++) {
 		struct qv7042_case *c = &cases[i % n_cases];
@@ -121,44 +370,58 @@ static void stress(unsigned long loops)
 		else if (memcmp(block, c->copy, sizeof(c->copy)))
 			mismatches++;
 		kfree(block);
+		if (clean && reported()) {
+			stopped = true;
+			i++;
+			break;
+		}
 		cond_resched();
 	}
+	/* The caller's own kfree of each block is not the modules'. */
 	scnprintf(stress_result, sizeof(stress_result),
-		  "parses=%lu allocs=%d failures=%lu mismatches=%lu\n", i,
-		  atomic_read(&allocs) - before, failures, mismatches);
+		  "parses=%lu allocs=%d frees=%d failures=%lu mismatches=%lu%s\n", i,
+		  atomic_read(&allocs) - before, atomic_read(&frees) - freed, failures, mismatches,
+		  stopped ? " stopped=reported" : "");
 	stress_blob.size = strlen(stress_result);
 	pr_info(MARK "stress %s", stress_result);
 }
 
 #ifdef CONFIG_FAULT_INJECTION
 /*
- * Each allocation of a parse of the first case, failed in turn by the kernel's
- * failslab through this task's fail-nth (the guest limits failslab to the two
- * kmalloc caches the parse uses, so no other allocation counts): the parse
- * must give -ENOMEM after exactly n allocations, write nothing through para or
- * size, and consume the injection. What it leaves allocated the harness counts.
+ * Each allocation that a parse of the first case makes, failed in turn: the
+ * probe on the allocator's entry arms this task's fail_nth for the n-th one
+ * (whatever function or cache it goes through), so failslab fails that one and
+ * nothing else. The parse must give -ENOMEM after exactly n allocations,
+ * release the n - 1 it got, write nothing through para or size, and consume
+ * the injection. What it leaves allocated the harness counts.
  */
 static void failslab(void)
 {
 	static struct qv7042_adsp_config sentinel;
 	size_t used = 0;
-	unsigned int n;
+	int n;
 
-	for (n = 1; n <= ALLOCS_PER_PARSE && n_cases; n++) {
+	for (n = 1; n <= parse_allocs && n_cases; n++) {
 		struct qv7042_adsp_config *para = &sentinel;
 		u32 size = 0x5a5a5a5a;
-		int before = atomic_read(&allocs);
+		int before = atomic_read(&allocs), freed = atomic_read(&frees);
 		unsigned int left;
-		int rc, got;
+		int rc;
 
-		WRITE_ONCE(current->fail_nth, n);
+		atomic_set(&fail_seen, 0);
+		WRITE_ONCE(fail_at, n);
+		WRITE_ONCE(fail_task, current);
 		rc = qv7042_adsp_parse_dts(cases[0].np, &para, &size);
+		WRITE_ONCE(fail_task, NULL);
 		left = READ_ONCE(current->fail_nth);
 		WRITE_ONCE(current->fail_nth, 0);
-		got = atomic_read(&allocs) - before;
 		used += scnprintf(failslab_result + used, sizeof(failslab_result) - used,
-				  "nth=%u rc=%d allocs=%d injected=%d untouched=%d\n", n, rc, got,
-				  left == 0, para == &sentinel && size == 0x5a5a5a5a);
+				  "nth=%d rc=%d allocs=%d frees=%d injected=%d untouched=%d\n", n, rc,
+				  atomic_read(&allocs) - before, atomic_read(&frees) - freed,
+				  rc == -ENOMEM && left == 0,
+				  para == &sentinel && size == 0x5a5a5a5a);
+		if (para != &sentinel)
+			kfree(para);
 	}
 	failslab_blob.size = used;
 }
@@ -191,7 +454,9 @@ static ssize_t control_write(struct file *file, const char __user *ubuf, size_t 
 	cmd[len] = 0;
 	strim(cmd);
 
-	mutex_lock(&control_lock);
+	/* Busy rather than blocked: a command whose parse oopsed never lets go. */
+	if (!mutex_trylock(&control_lock))
+		return -EBUSY;
 	if (!strcmp(cmd, "free")) {
 		free_blocks();
 	} else if (!strncmp(cmd, "stress ", 7) && !kstrtoul(cmd + 7, 10, &loops)) {
@@ -212,40 +477,61 @@ static const struct file_operations control_fops = {
 	.llseek = noop_llseek,
 };
 
+static void free_cases(void)
+{
+	int i;
+
+	for (i = 0; i < n_cases; i++) {
+		free_node(cases[i].np);
+		of_node_put(cases[i].boot_np);
+	}
+	vfree(cases);
+}
+
 static int __init qv7042_test_init(void)
 {
 	struct device_node *np;
 	int i = 0, rc;
 
-	rc = register_kprobe(&alloc_probe);
-	if (rc) {
-		pr_err(MARK "cannot probe qv7042_kzalloc: %d\n", rc);
+	rc = find_product_text();
+	if (rc)
 		return rc;
-	}
-
 	for_each_compatible_node(np, NULL, QV7042_COMPATIBLE)
 		n_cases++;
 	cases = vzalloc(array_size(max(n_cases, 1), sizeof(*cases)));
-	if (!cases) {
-		unregister_kprobe(&alloc_probe);
+	if (!cases)
 		return -ENOMEM;
-	}
 	for_each_compatible_node(np, NULL, QV7042_COMPATIBLE) {
 		if (i == n_cases) {
 			of_node_put(np);
 			break;
 		}
-		cases[i++].np = of_node_get(np);
+		cases[i].boot_np = of_node_get(np);
+		cases[i].np = copy_node(np);
+		if (!cases[i++].np) {
+			n_cases = i;
+			free_cases();
+			return -ENOMEM;
+		}
 	}
 	n_cases = i;
+	rc = register_probes();
+	if (rc) {
+		free_cases();
+		return rc;
+	}
 
 	dir = debugfs_create_dir("qv7042_adsp_dts_test", NULL);
 	for (i = 0; i < n_cases; i++) {
+		int before = atomic_read(&allocs);
 		struct dentry *d;
 
-		if (parse_case(&cases[i]))
+		rc = parse_case(&cases[i]);
+		if (i == 0)
+			parse_allocs = atomic_read(&allocs) - before;
+		if (rc)
 			continue;
-		d = debugfs_create_dir(kbasename(cases[i].np->full_name), dir);
+		d = debugfs_create_dir(kbasename(cases[i].boot_np->full_name), dir);
 		debugfs_create_blob("block", 0400, d, &cases[i].blob);
 	}
 	np = of_find_node_by_path("/");
@@ -260,14 +546,10 @@ static int __init qv7042_test_init(void)
 
 static void __exit qv7042_test_exit(void)
 {
-	int i;
-
 	debugfs_remove_recursive(dir);
 	free_blocks();
-	for (i = 0; i < n_cases; i++)
-		of_node_put(cases[i].np);
-	vfree(cases);
-	unregister_kprobe(&alloc_probe);
+	unregister_probes();
+	free_cases();
 }
 
 module_init(qv7042_test_init);

@@ -8,7 +8,10 @@ from modules import KUNIT, MODULES, PLANTED
 from case_nodes import case_base
 
 BLOCK_SIZE = 1104
+# What one full parse takes from the kernel's allocators and gives back, counted at
+# their entry points: the working record and the block; the working record.
 ALLOCS_PER_PARSE = 2
+FREES_PER_PARSE = 1
 # Taint bits an unsigned out-of-tree module sets by loading (O and E), and N where a
 # KUnit suite ran; any other bit (a warning, an oops, a bad page, a lockup...) fails.
 TAINT_LETTERS = "PFSRMBUDAWCIOELKXTN"
@@ -50,6 +53,7 @@ def check_run(report, n_cases, stress):
     for m, _ in MODULES:
         if f"insmod {m} ok" not in say:
             report.fail(f"insmod {m} failed")
+    check_cmdline(report)
     for what in ("np", "para", "size"):
         if not any(re.match(rb"qv7042_test: null %s: rc=-22 allocs=0 ok$" % what.encode(), t)
                    for _, t in report.records):
@@ -68,19 +72,57 @@ def check_run(report, n_cases, stress):
 
     held = live("held")
     if held != {"kmalloc-2k": n_cases}:
-        report.fail(f"while the {n_cases} blocks are held, objects of qv7042_kzalloc: "
+        report.fail(f"while the {n_cases} blocks are held, objects of the product modules: "
                     f"expected {{'kmalloc-2k': {n_cases}}}, actual {held} "
                     "(is slub_debug's alloc_traces there?)")
     for phase in ("freed", "stress"):
         left = live(phase)
         if left:
-            report.fail(f"after '{phase}', objects of qv7042_kzalloc left: {left}")
+            report.fail(f"after '{phase}', objects of the product modules left: {left}")
     result = " ".join(report.tagged("stress"))
-    want = f"parses={stress} allocs={ALLOCS_PER_PARSE * stress} failures=0 mismatches=0"
-    if n_cases and result != want:
+    want = (f"parses={stress} allocs={ALLOCS_PER_PARSE * stress} "
+            f"frees={FREES_PER_PARSE * stress} failures=0 mismatches=0")
+    if result != want:
         report.fail(f"stress: expected '{want}', actual '{result}'")
+    check_slab(report, n_cases, stress)
     if "rmmod ok" not in say:
         report.fail("rmmod of the test caller failed")
+
+
+# What the guest's own parameters start with: the kernel hands them to /init.
+GUEST_PARAMETER = "qv7042_"
+
+
+def check_cmdline(report):
+    """Every parameter of the command line is one the kernel knows: one it does not
+    is handed to /init and has no effect (the guest's own variables aside)."""
+    for _, text in report.records:
+        m = re.match(rb'Unknown kernel command line parameters "(.*)", will be passed', text)
+        if m:
+            unknown = [p for p in m.group(1).decode().split() if not p.startswith(GUEST_PARAMETER)]
+            if unknown:
+                report.fail("Unknown kernel command line parameters: " + " ".join(unknown))
+
+
+def check_slab(report, n_cases, stress):
+    """The objects in use in the caches of a parse, after the stress loop against before
+    it. An object left behind by every parse of even one case adds stress / n_cases;
+    the rest of the kernel comes and goes by one or two (a growth of half that fails)."""
+    limit = stress // n_cases // 2
+    counts = {}
+    for phase in ("before", "after"):
+        for row in report.tagged("slab", phase):
+            f = row.split()
+            counts.setdefault(f[0], {})[phase] = int(f[1])
+    if not counts:
+        report.fail("no slab counts around the stress loop")
+    for cache, c in sorted(counts.items()):
+        log(f"{cache} objects in use before/after the stress loop: "
+            f"{c.get('before')}/{c.get('after')}")
+        if c.get("before") is None or c.get("after") is None or \
+                c["after"] - c["before"] > limit:
+            report.fail(f"{cache}: {c.get('after')} objects in use after the stress loop, "
+                        f"{c.get('before')} before (more than {limit} left)")
 
 
 def write_outputs(report, paths, outdir):
@@ -95,7 +137,7 @@ def write_outputs(report, paths, outdir):
     for i, path in enumerate(paths):
         base = case_base(path)
         end = ends.get(i)
-        want_end = f" rc=0 size={BLOCK_SIZE} allocs={ALLOCS_PER_PARSE}"
+        want_end = f" rc=0 size={BLOCK_SIZE} allocs={ALLOCS_PER_PARSE} frees={FREES_PER_PARSE}"
         if end != want_end:
             report.fail(f"{path}: caller's end line '{end}', expected '{want_end}'")
             continue
@@ -139,11 +181,13 @@ OURS = re.compile(r"\[(%s)\]" % "|".join([m for m, _ in MODULES] + [PLANTED[0], 
 
 
 def check_clean(report, kernel):
-    """The kernel's checkers after the stress loop, the failslab parses and the KUnit
-    suite, before anything is planted: no report of any of them."""
-    for line in report.tagged("dmesg", "clean"):
-        if BAD_CONSOLE.search(line):
-            report.fail(f"kernel log: {line.strip()}")
+    """The kernel log of the failslab parses and the KUnit suite, of the stress loop and
+    after it, before anything is planted: no report of any checker, in every kernel (the
+    console shows only errors from these checks on)."""
+    for phase in ("checks", "stress", "clean"):
+        for line in report.tagged("dmesg", phase):
+            if BAD_CONSOLE.search(line):
+                report.fail(f"kernel log ({phase}): {line.strip()}")
     if "kmemleak" in kernel.checkers:
         leaks = kmemleak_reports(report.tagged("kmemleak", "clean"))
         for size, lines in leaks:
@@ -153,42 +197,86 @@ def check_clean(report, kernel):
     if "failslab" in kernel.checkers:
         check_failslab(report)
     if "kunit" in kernel.checkers:
-        check_kunit(report)
+        return check_kunit(report)
+    return None
 
 
 def check_failslab(report):
-    """Each of the two allocations failed in turn: -ENOMEM after exactly that many
-    allocations, the injection consumed, nothing written through para or size, and
-    (the live objects after) nothing left allocated."""
-    want = [f"nth={n} rc=-12 allocs={n} injected=1 untouched=1"
+    """Each allocation of a parse failed in turn: -ENOMEM after exactly that many
+    allocations, the ones before it released, the injection consumed, nothing
+    written through para or size, and (the live objects after) nothing left."""
+    want = [f"nth={n} rc=-12 allocs={n} frees={n - 1} injected=1 untouched=1"
             for n in range(1, ALLOCS_PER_PARSE + 1)]
     got = report.tagged("failslab")
     if "failslab ok" not in report.say or got != want:
         report.fail(f"failslab: expected {want}, actual {got}")
-    forced = sum("FAULT_INJECTION: forcing a failure" in l for l in report.tagged("dmesg", "clean"))
+    forced = sum("FAULT_INJECTION: forcing a failure" in l for l in report.tagged("dmesg", "checks"))
     if forced != ALLOCS_PER_PARSE:
         report.fail(f"failslab: {forced} injected failures logged, expected {ALLOCS_PER_PARSE}")
     rows = report.tagged("live", "failslab")
     if rows != ["done"]:
-        report.fail(f"after the failslab parses, objects of qv7042_kzalloc left: {rows}")
+        report.fail("after the failslab parses, objects of the product modules left: "
+                    f"{rows[:8]}")
+
+
+KTAP_ROW = re.compile(r"( *)(not ok|ok) (\d+) (.*?)( # SKIP.*)?$")
 
 
 def check_kunit(report):
-    """The suite ran (its KTAP results are in debugfs) and no case is "not ok"."""
-    lines = [l.strip() for l in report.tagged("kunit", KUNIT)]
-    cases = [l for l in lines if re.match(r"(not )?ok \d+ ", l)]
-    totals = next((m.group(1) for l in lines
-                   for m in [re.match(r"# Totals: pass:(\d+) fail:0 ", l)] if m), None)
+    """The suite's KTAP from the kernel log: every row of every case ran (as many as
+    the suite's tables hold, which it says first), none failed or was skipped, and the
+    totals agree. A failing row is named with its case and parameter, and the
+    expectation that failed. Returns the number of rows passed."""
+    lines = report.tagged("kunit", KUNIT)
     if f"insmod {KUNIT} ok" not in report.say:
         report.fail(f"insmod {KUNIT} failed")
-    if not lines:
-        report.fail(f"KUnit: no results of the suite {KUNIT} (did it run?)")
-    failed = [l for l in cases if l.startswith("not ok")]
-    if failed:
-        report.fail("KUnit: " + "; ".join(failed))
-    elif not any(re.match(r"ok \d+ (- )?%s$" % KUNIT, l) for l in lines):
+    stated = next((dict(kv.split("=") for kv in l.split()[2:]) for l in lines
+                   if l.startswith(f"{KUNIT}: rows ")), None)
+    if stated is None:
+        report.fail(f"KUnit: no row counts from {KUNIT} (did it run?)")
+        return 0
+    ran, results, case, pending = {}, {}, None, []
+    suite_ok = False
+    for line in lines:
+        m = re.match(r" *# Subtest: (\S+)$", line)
+        if m and m.group(1) != KUNIT:
+            case = m.group(1)
+            ran[case] = 0
+            continue
+        m = KTAP_ROW.match(line)
+        if not m:
+            if "FAILED" in line or pending:
+                pending.append(line.strip())
+            continue
+        depth, status, number, desc, skip = m.groups()
+        if len(depth) >= 8:
+            ran[case] = ran.get(case, 0) + 1
+            where = f"{case} row {number} '{desc}'"
+        elif len(depth) >= 4:
+            results[desc] = status
+            where = f"case {desc}"
+        else:
+            suite_ok = desc == KUNIT and status == "ok" and not skip
+            where = f"suite {desc}"
+        if status == "not ok":
+            report.fail(f"KUnit {where}: not ok" + (": " + " | ".join(pending) if pending else ""))
+        if skip:
+            report.fail(f"KUnit {where}: skipped ({skip.strip()}), which is not a pass")
+        pending = []
+    for name, rows in stated.items():
+        if results.get(name) is None:
+            report.fail(f"KUnit case {name}: no result")
+        if ran.get(name, 0) != int(rows):
+            report.fail(f"KUnit case {name}: {ran.get(name, 0)} rows ran, its table has {rows}")
+    want = sum(int(r) for r in stated.values())
+    totals = next((m.groups() for l in lines
+                   for m in [re.match(r" *# Totals: pass:(\d+) fail:(\d+) skip:(\d+) ", l)] if m),
+                  None)
+    if totals != (str(want), "0", "0"):
+        report.fail(f"KUnit totals (pass, fail, skip): {totals}, expected ({want}, 0, 0)")
+    if not suite_ok:
         report.fail(f"KUnit: no 'ok' line for the suite {KUNIT}")
-    return totals
+    return want
 
 
 def check_planted(report, kernel, clean_taint):
@@ -212,6 +300,15 @@ def check_planted(report, kernel, clean_taint):
         if len(leaks) != 1 or not any("qv7042_planted_leak" in l for l in leaks[0][1]):
             report.fail("planted leak: expected one report of an object from "
                         f"qv7042_planted_leak, actual {[l[:1] for _, l in leaks]}")
+        # The scan says what it found in the kernel log too; nothing else may be there.
+        leak_log = report.tagged("dmesg", "leak")
+        if not any(re.search(r"kmemleak: [1-9]\d* new suspected memory leaks", l)
+                   for l in leak_log):
+            report.fail(f"planted leak: no 'new suspected memory leaks' in the kernel log: "
+                        f"{leak_log}")
+        for line in leak_log:
+            if BAD_CONSOLE.search(line):
+                report.fail(f"kernel log (leak): {line.strip()}")
     if "cfi" in kernel.checkers:
         log = report.tagged("dmesg", "cfi")
         failures = [l for l in log if "CFI failure at" in l]

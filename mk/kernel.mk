@@ -24,5 +24,12 @@ kernel-edge-cases:
 
 # The guest also runs the arm64 tool on every case (kernel/guest_tool.py).
 $(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
-	QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+	QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host --kernel $* \
+		--skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
+
+# The table of planted faults (kernel/planted.py), each in a scratch copy of the sources
+# and caught by its own check; not part of make test-kernel, for the time it takes.
+.PHONY: test-kernel-planted
+test-kernel-planted: build
+	kernel/run --planted --tool $(BUILD)/qv7042-dts $(BUILD)/kernel-planted
