@@ -6,21 +6,33 @@ import time
 
 from commands import HarnessError, log
 
-QEMU_MACHINE = ["-machine", "virt", "-cpu", "max,pauth-impdef=on", "-smp", "2",
-                "-nic", "none", "-nographic", "-no-reboot"]
+QEMU_MACHINE = ["-cpu", "max,pauth-impdef=on", "-smp", "2", "-nic", "none", "-nographic",
+                "-no-reboot"]
 # The kernel's own checks for every kernel: slub_debug's sanity checks, red zones,
 # poisoning and allocation tracking, page poisoning, and no zeroing of every
 # allocation (Debian's default), which would hide a missing __GFP_ZERO.
 CMDLINE_PLAIN = "console=ttyAMA0 panic=-1 loglevel=5 log_buf_len=8M"
 CMDLINE = CMDLINE_PLAIN + " init_on_alloc=0 page_poison=1"
 SLUB_DEBUG = "FZPU"
+# A kernel booted as a device boots it (Kernel.device_boot) keeps its config's defaults
+# (init_on_alloc and init_on_free among them) and gets only what the harness needs:
+DEVICE_CMDLINE = " ".join([
+    "console=ttyAMA0",  # the guest's report
+    "panic=-1",         # a panic ends qemu at once, not at the harness's time-out
+    "loglevel=5",       # the modules' info lines in the log buffer only, not on the slow console
+    "log_buf_len=8M",   # every case's lines and the boot's still in the log when read
+    # slub's allocation tracking (alloc_traces), for the live-object count, on the two
+    # kmalloc caches of a parse only
+    "slub_debug=U,kmalloc-2k,kmalloc-4k",
+])
 # With failslab, the A flag on the two kmalloc caches of a parse: the guest limits
 # failslab to the caches so marked.
 SLUB_DEBUG_FAILSLAB = ";FZPUA,kmalloc-2k,kmalloc-4k"
 
 
 def qemu_command(kernel):
-    return ["qemu-system-aarch64"] + QEMU_MACHINE + ["-m", kernel.memory]
+    return ["qemu-system-aarch64", "-machine", kernel.machine] + QEMU_MACHINE + \
+        ["-m", kernel.memory]
 
 
 def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True):
@@ -28,7 +40,8 @@ def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True):
     debug=False boots the kernel with its own defaults (for timing), without the checks
     above."""
     slub = SLUB_DEBUG + (SLUB_DEBUG_FAILSLAB if "failslab" in kernel.checkers else "")
-    checks = [CMDLINE, f"slub_debug={slub}"] if debug else [CMDLINE_PLAIN]
+    checks = [DEVICE_CMDLINE] if kernel.device_boot and debug else \
+        [CMDLINE, f"slub_debug={slub}"] if debug else [CMDLINE_PLAIN]
     cmdline = " ".join(checks + [kernel.cmdline] + [f"{k}={v}" for k, v in guest_env.items()])
     cmd = qemu_command(kernel) + ["-kernel", kernel.image, "-initrd", initrd, "-dtb", dtb,
                                   "-append", cmdline]

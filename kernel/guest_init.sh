@@ -3,7 +3,8 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_stress, qv7042_checkers (kasan, kmemleak,
-# failslab, kunit, cfi: those this kernel has) and qv7042_kunit (the suite's module);
+# failslab, kunit, cfi, ubsan, modsig: those this kernel has) and qv7042_kunit (the
+# suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
@@ -22,6 +23,8 @@ plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak
 # Kernel log lines that name a checker's report or a fault.
 alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup'
+# An oops's pc line, which names the function that faulted.
+alerts="$alerts|pc : "
 
 # The modules of $qv7042_modules, in that order, each reported.
 load_modules() {
@@ -48,11 +51,22 @@ fi
 # Objects the module's allocation wrapper has live, per kmalloc cache: the
 # first column of alloc_traces is the number of objects allocated there.
 # Shrinking first empties KASAN's quarantine, whose freed objects would count.
+# KFENCE's objects are not in alloc_traces: those allocated by the wrapper and
+# not freed are counted from its own list, as "<cache>/kfence <count>".
 live() {
 	for c in /sys/kernel/slab/kmalloc-*/shrink; do echo 1 > "$c"; done
 	for f in /sys/kernel/debug/slab/kmalloc-*/alloc_traces; do
 		grep qv7042_kzalloc "$f" | sed "s|^ *|$P_live $1 ${f#/sys/kernel/debug/slab/} |"
 	done
+	if [ -f /sys/kernel/debug/kfence/objects ]; then
+		awk -v p="$P_live $1" '
+			function done_one() { if (ours && !freed) n[cache]++; ours = freed = 0 }
+			/^kfence-#/ { done_one(); cache = $NF; sub(/.*cache=/, "", cache) }
+			/^freed by task/ { freed = 1 }
+			/^ qv7042_kzalloc\+/ && !freed { ours = 1 }
+			END { done_one(); for (c in n) print p, c "/kfence", n[c], "qv7042_kzalloc" }
+		' /sys/kernel/debug/kfence/objects
+	fi
 	echo "$P_live $1 done"
 }
 
@@ -74,6 +88,16 @@ say "init"
 # non-printable bytes escaped); the reader stops once the caller is done.
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
 reader=$!
+
+# Only signed modules load: an unsigned copy of a product module must be refused.
+if has modsig; then
+	if out=$(insmod /lib/modules/tarvel.unsigned.ko 2>&1); then
+		say "unsigned tarvel loaded"
+		rmmod tarvel
+	else
+		say "unsigned tarvel refused: $out"
+	fi
+fi
 
 load_modules
 
@@ -129,7 +153,12 @@ say "tainted $(cat /proc/sys/kernel/tainted)"
 
 # The planted faults, each expected to be caught once: the clean verdict above is
 # already out, and the report of each fault is read back on its own.
-if has kasan || has kmemleak || has cfi; then
+if has kasan || has kmemleak || has cfi || has ubsan; then
+	say "panic_on_oops $(cat /proc/sys/kernel/panic_on_oops)"
+	# A kernel that panics on an oops (as a device's does) would end the boot at
+	# the first trap below: from here on an oops only kills its task, so that all
+	# the faults are seen in this one boot.
+	echo 0 > /proc/sys/kernel/panic_on_oops
 	say "planted"
 	insmod /lib/modules/qv7042_planted.ko && say "insmod qv7042_planted ok"
 	if has kasan; then
@@ -143,6 +172,15 @@ if has kasan || has kmemleak || has cfi; then
 		sh -c "echo leak > $plant" && say "planted leak done"
 		kmemleak_report planted
 		alerts_since leak
+	fi
+	if has ubsan; then
+		# Each trap oopses the writing task, as kCFI's below.
+		for fault in bounds local-bounds; do
+			sh -c "echo $fault > $plant"
+			say "planted $fault exit $?"
+			sleep 1
+			alerts_since $fault
+		done
 	fi
 	if has cfi; then
 		# The trap oopses the writing task: a shell of its own. What the oops

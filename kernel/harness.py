@@ -5,12 +5,13 @@
 received) and OUTDIR/<base>.log (the module's kernel log lines of that parse, "<L>text").
 
 --kernel debian (the default) is Debian's own arm64 kernel, downloaded once into
-${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang and clang-lto are clang-built kernels the
-harness builds there from Debian's linux-source-6.1 (kernel/configs/). The run boots once,
-with slub_debug, and also checks the null-argument calls, a stress loop of full parses with
-no object left behind and a clean taint mask; in the clang kernels also KASAN, kmemleak,
-failslab, KUnit and kCFI, each clean and each catching its planted fault. Exit status 0 only
-when all of that held."""
+${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang (the debug kernel) and gki (the kernel of an
+Android 14 device on 6.1) are clang-built kernels the harness builds there from Debian's
+linux-source-6.1 (kernel/configs/, kernel/patches/). The run boots once and also checks the
+null-argument calls, a stress loop of full parses with no object left behind and a clean
+taint mask; in clang also KASAN, kmemleak, failslab, KUnit and kCFI, in gki the boot's
+hardening, signed modules (an unsigned one refused), KUnit, kCFI and UBSAN's bounds traps,
+each clean and each catching its planted fault. Exit status 0 only when all of that held."""
 
 import argparse
 import os
@@ -25,13 +26,15 @@ from clang_kernel import KERNELS as CLANG_KERNELS, clang_kernel
 from commands import HarnessError, log
 from debian_kernel import debian_kernel
 from guest_image import board_dtb, initramfs
+from module_signing import sign_modules
 from modules import KUNIT, MODULES, build_modules
 from protocol import Report
-from verdict import check_clean, check_kunit, check_planted, check_run, check_taint, \
-    write_outputs
+from verdict import PLANTED_FAULTS, check_boot_log, check_clean, check_kunit, check_planted, \
+    check_run, check_taint, write_outputs
 
-KERNELS = {"debian": debian_kernel,
-           **{name: (lambda cache, name=name: clang_kernel(name, cache)) for name in CLANG_KERNELS}}
+KERNELS = {"debian": lambda cache, kasan_hw_tags: debian_kernel(cache),
+           **{name: (lambda cache, kasan_hw_tags, name=name:
+                     clang_kernel(name, cache, kasan_hw_tags)) for name in CLANG_KERNELS}}
 
 
 def main():
@@ -52,6 +55,9 @@ def main():
     ap.add_argument("--overlay", action="append", default=[], metavar="FILE",
                     help="overlay applied to every case, as the tool's --overlay (repeatable)")
     ap.add_argument("--node", help="the node, as the tool's --node: a path, alias or label")
+    ap.add_argument("--kasan-hw-tags", action="store_true",
+                    help="gki: boot with KASAN on MTE tags on (kasan=on); under Debian's qemu "
+                    "7.2, whose MTE tag storage is faulty, that boot dies (docs/kernel.md)")
     ap.add_argument("--bench", action="store_true",
                     help="instead of the checks, time parses of the one case against its bare "
                     "property look-ups (writes OUTDIR/kernel-bench.txt; fails on no time)")
@@ -70,9 +76,11 @@ def main():
     tool = tool_path(args.tool)
     options = input_options(args.include_dirs, args.overlay, args.node)
     nodes = [chip_node(tool, p, options) for p in args.cases]
-    kernel = KERNELS[args.kernel](cache)
+    kernel = KERNELS[args.kernel](cache, args.kasan_hw_tags)
     stress = args.stress
     kos = build_modules(kernel, work)
+    if kernel.signed_modules:
+        sign_modules(kernel, kos, work)
     dtb = board_dtb(kernel, work, nodes)
     if args.bench:
         initrd = initramfs(kernel, bench.modules(kos), work)
@@ -86,6 +94,7 @@ def main():
                  "qv7042_kunit": KUNIT}
     report = Report(boot(kernel, dtb, initrd, work, guest_env, args.timeout))
     write_outputs(report, args.cases, args.outdir)
+    check_boot_log(report, kernel)
     check_run(report, len(args.cases), stress)
     clean_taint = check_taint(report, kernel)
     if kernel.checkers:
@@ -106,14 +115,14 @@ def main():
         print(f"kernel/run: console and build kept in {work}", file=sys.stderr)
         return 1
     log(f"ok: {len(args.cases)} case(s), null calls, {stress} stress parses, "
-        "nothing left allocated, kernel not tainted beyond the unsigned module")
+        "nothing left allocated, kernel not tainted beyond loading the modules")
+    if kernel.boot_log:
+        log(f"ok ({kernel.name}): the boot shows " + ", ".join(w for w, _ in kernel.boot_log))
     if kernel.checkers:
         kunit = f", KUnit {check_kunit(report)} cases passed" if "kunit" in kernel.checkers else ""
         log(f"ok ({kernel.name}): " + ", ".join(sorted(kernel.checkers)) +
             f" clean{kunit}; planted faults caught: " +
-            ", ".join(what for checker, what in (("kasan", "out-of-bounds read"),
-                                                 ("kmemleak", "leak"), ("cfi", "kCFI mismatch"))
-                      if checker in kernel.checkers))
+            ", ".join(f.what for f in PLANTED_FAULTS if f.checker in kernel.checkers))
     if args.keep:
         log(f"build and console kept in {work}")
     else:

@@ -134,6 +134,22 @@ BTI_C = re.compile(r"\t(bti\tc|hint\t#(0x22|34))$")
 PAC = re.compile(r"\t(paciasp|hint\t#(0x19|25))$")
 SCS_PUSH = re.compile(r"\tstr\tx30, \[x18\], #(0x8|8)$")
 ASAN_CALL = re.compile(r"R_AARCH64_(CALL|JUMP)26\s+__asan_")
+# UBSAN's traps: brk #0x55NN for a check with a handler (array-bounds: 0x5512), brk #0x1
+# for local-bounds.
+UBSAN_TRAP = re.compile(r"\tbrk\t#(0x55[0-9a-f]{2}|0x1)$")
+# What some function of each C++ object (or module, under LTO) must show, by the name a
+# kernel lists in Kernel.instrumentation; "bti" is checked on every global function.
+INSTRUMENTATION = {"scs": ("a shadow call stack push", SCS_PUSH),
+                   "pac": ("pointer authentication", PAC),
+                   "kasan": ("a KASAN check", ASAN_CALL)}
+# A UBSAN trap is left only where an index into an array of known size is not provably
+# in range: the product module's C++ has such reads (the planted faults too); tarvel's
+# and adsp_wlc's index only through pointers, so none is wanted there.
+UBSAN_TRAPPED = ("qv7042_adsp_dts", PLANTED[0])
+# The compiler options that put UBSAN's bounds checks in, as traps: each must be on every
+# C++ object's compile line (Kbuild adds them per object, outside KBUILD_CFLAGS).
+UBSAN_FLAGS = ("-fsanitize=array-bounds", "-fsanitize=local-bounds",
+               "-fsanitize-undefined-trap-on-error")
 
 
 def functions(disassembly):
@@ -158,10 +174,12 @@ def text_symbols(kernel, path):
 
 def check_instrumentation(kernel, kbuild):
     """The C++ functions, read in the linked modules (what runs; under LTO the objects
-    are bitcode): each global one starts with a BTI landing pad (bti c, or paciasp,
-    which is one too), and some function pushes to the shadow call stack, signs its
-    return address and, under KASAN, calls the KASAN checks: in each C++ object, or
-    under LTO (which merges and inlines across objects) in each module."""
+    are bitcode), for what the kernel's Kernel.instrumentation lists: with "bti" each
+    global one starts with a BTI landing pad (bti c, or paciasp, which is one too); and
+    some function pushes to the shadow call stack, signs its return address, calls the
+    KASAN checks, or has a UBSAN trap: in each C++ object, or under LTO (which merges and
+    inlines across objects) in each module. With "ubsan" every C++ object's compile line
+    must also have UBSAN's bounds options."""
     owner = {}
     with open(os.path.join(kbuild, "modules.order")) as f:
         kos = [os.path.splitext(os.path.basename(line.strip()))[0] for line in f if line.strip()]
@@ -173,11 +191,10 @@ def check_instrumentation(kernel, kbuild):
         with open(os.path.join(kbuild, obj), "rb") as f:
             bitcode = f.read(4) == b"BC\xc0\xde"
         groups.setdefault(owner[obj] + ".ko" if bitcode else obj, []).append(obj)
-    wants = [("a shadow call stack push", SCS_PUSH), ("pointer authentication", PAC)]
-    if "kasan" in kernel.checkers:
-        wants.append(("a KASAN check", ASAN_CALL))
+    wants = [INSTRUMENTATION[k] for k in sorted(kernel.instrumentation) if k in INSTRUMENTATION]
     listings, linked = {}, {}
     summary = []
+    trapped = set()
     for group, objs in groups.items():
         ko = owner[objs[0]]
         path = os.path.join(kbuild, ko + ".ko")
@@ -189,17 +206,34 @@ def check_instrumentation(kernel, kbuild):
         funcs = {n: listings[ko][n] for obj in objs
                  for n in text_symbols(kernel, os.path.join(kbuild, obj))
                  if n in listings[ko] and not n.startswith("asan.")}
-        if not funcs:
+        problems = []
+        if "ubsan" in kernel.instrumentation:
+            problems += [f"{obj} compiled without {flag}" for obj in objs
+                         for flag in UBSAN_FLAGS if flag not in compile_line(kbuild, obj)]
+            if any(UBSAN_TRAP.search(l) for body in funcs.values() for l in body):
+                trapped.add(ko)
+        if not funcs and not problems:
             summary.append(f"{group}: no functions")
             continue
-        problems = [f"{n} has no BTI landing pad" for n, body in funcs.items()
-                    if linked[ko].get(n) == "T" and
-                    not (body and (BTI_C.search(body[0]) or PAC.search(body[0])))]
+        problems += [f"{n} has no BTI landing pad" for n, body in funcs.items()
+                     if "bti" in kernel.instrumentation and linked[ko].get(n) == "T" and
+                     not (body and (BTI_C.search(body[0]) or PAC.search(body[0])))]
         for what, pattern in wants:
             if not any(pattern.search(l) for body in funcs.values() for l in body):
                 problems.append(f"no function with {what}")
         if problems:
             raise HarnessError(f"C++ of {group}: " + "; ".join(problems))
         summary.append(f"{group}: {len(funcs)} functions")
-    log("C++ instrumented (BTI, SCS, PAC" + (", KASAN" if "kasan" in kernel.checkers else "") +
-        "): " + ", ".join(summary))
+    if "ubsan" in kernel.instrumentation:
+        missing = [m for m in UBSAN_TRAPPED if m not in trapped]
+        if missing:
+            raise HarnessError("no UBSAN trap in the C++ of " + ", ".join(f"{m}.ko" for m in missing))
+        summary.append("UBSAN traps in " + ", ".join(sorted(trapped)))
+    log(f"C++ instrumented ({', '.join(sorted(kernel.instrumentation)).upper()}): " +
+        ", ".join(summary))
+
+
+def compile_line(kbuild, obj):
+    """The command Kbuild recorded for an object (its .<obj>.cmd file)."""
+    with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+        return f.readline()
