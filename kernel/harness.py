@@ -32,7 +32,13 @@ from protocol import Report
 from verdict import PLANTED_FAULTS, check_boot_log, check_clean, check_kunit, check_planted, \
     check_run, check_taint, write_outputs
 
-KERNELS = {"debian": lambda cache, kasan_hw_tags: debian_kernel(cache),
+def debian(cache, kasan_hw_tags):
+    if kasan_hw_tags:
+        raise HarnessError("--kasan-hw-tags: the debian kernel has no KASAN on MTE tags")
+    return debian_kernel(cache)
+
+
+KERNELS = {"debian": debian,
            **{name: (lambda cache, kasan_hw_tags, name=name:
                      clang_kernel(name, cache, kasan_hw_tags)) for name in CLANG_KERNELS}}
 
