@@ -52,20 +52,14 @@ fi
 # first column of alloc_traces is the number of objects allocated there.
 # Shrinking first empties KASAN's quarantine, whose freed objects would count.
 # KFENCE's objects are not in alloc_traces: those allocated by the wrapper and
-# not freed are counted from its own list, as "<cache>/kfence <count>".
+# not freed are counted from its own list (/kfence_live.awk).
 live() {
 	for c in /sys/kernel/slab/kmalloc-*/shrink; do echo 1 > "$c"; done
 	for f in /sys/kernel/debug/slab/kmalloc-*/alloc_traces; do
 		grep qv7042_kzalloc "$f" | sed "s|^ *|$P_live $1 ${f#/sys/kernel/debug/slab/} |"
 	done
 	if [ -f /sys/kernel/debug/kfence/objects ]; then
-		awk -v p="$P_live $1" '
-			function done_one() { if (ours && !freed) n[cache]++; ours = freed = 0 }
-			/^kfence-#/ { done_one(); cache = $NF; sub(/.*cache=/, "", cache) }
-			/^freed by task/ { freed = 1 }
-			/^ qv7042_kzalloc\+/ && !freed { ours = 1 }
-			END { done_one(); for (c in n) print p, c "/kfence", n[c], "qv7042_kzalloc" }
-		' /sys/kernel/debug/kfence/objects
+		awk -v prefix="$P_live $1" -f /kfence_live.awk /sys/kernel/debug/kfence/objects
 	fi
 	echo "$P_live $1 done"
 }

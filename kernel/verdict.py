@@ -28,6 +28,9 @@ UBSAN_TRAPS = [
 ]
 PLANTED_FAULTS = [PlantedFault("kasan", "out-of-bounds read"), PlantedFault("kmemleak", "leak")] + \
     [PlantedFault("ubsan", t.what) for t in UBSAN_TRAPS] + [PlantedFault("cfi", "kCFI mismatch")]
+# A live-object row: a cache, then the count of slub's alloc_traces line or of KFENCE's
+# objects (kernel/kfence_live.awk), then the allocating function.
+LIVE_ROW = re.compile(r"(\S+)/(?:alloc_traces|kfence) (\d+) ")
 BAD_CONSOLE = re.compile(r"BUG:|BUG [\w-]+ \(|WARNING:|Oops|Call trace|Kernel panic|"
                          r"Unable to handle kernel|soft lockup|INFO: task|Internal error|"
                          r"CFI failure")
@@ -75,7 +78,7 @@ def check_run(report, n_cases, stress):
         if "done" not in rows:
             report.fail(f"no allocation report for phase '{phase}'")
         for row in rows:
-            m = re.match(r"(\S+)/(?:alloc_traces|kfence) (\d+) ", row)
+            m = LIVE_ROW.match(row)
             if m:
                 counts[m.group(1)] = counts.get(m.group(1), 0) + int(m.group(2))
         return counts

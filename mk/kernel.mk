@@ -5,7 +5,7 @@
 # BTI/PAC, KASAN, kmemleak, failslab, KUnit; gki, the kernel of an Android 14 device on
 # 6.1: ThinLTO, kCFI, SCS, PAC, UBSAN traps, KFENCE, MTE, signed modules only).
 # test-kernel-<kernel> runs one of them, its kernel build with JOBS jobs.
-HOST_PACKAGES += python3 openssl gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
+HOST_PACKAGES += python3 openssl busybox gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
 TEST_TARGETS += test-kernel
 
 KERNELS = debian clang gki
