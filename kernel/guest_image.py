@@ -1,6 +1,6 @@
 # What the guest boots with: qemu's own device tree plus the case nodes, and the initramfs
-# (busybox, kernel/guest_init.sh as /init, kernel/protocol, the modules, the arm64
-# qv7042-dts when one is given).
+# (busybox, kernel/guest_init.sh as /init, kernel/protocol, kernel/kfence_live.awk, the
+# modules, the arm64 qv7042-dts when one is given).
 import gzip
 import os
 import stat
@@ -58,6 +58,8 @@ def initramfs(kernel, kos, work, tool=None):
                ("bin/busybox", stat.S_IFREG | 0o755, read(kernel.busybox)),
                ("init", stat.S_IFREG | 0o755, read(os.path.join(HERE, "guest_init.sh"))),
                ("protocol", stat.S_IFREG | 0o644, read(os.path.join(HERE, "protocol"))),
+               ("kfence_live.awk", stat.S_IFREG | 0o644,
+                read(os.path.join(HERE, "kfence_live.awk"))),
                ("lib", stat.S_IFDIR | 0o755, b""),
                ("lib/modules", stat.S_IFDIR | 0o755, b"")]
     entries += [(f"lib/modules/{m}.ko", stat.S_IFREG | 0o644, read(ko))

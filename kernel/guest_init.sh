@@ -3,8 +3,8 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_product (the product modules among them),
-# qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi: those this
-# kernel has) and qv7042_kunit (the suite's module);
+# qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi, ubsan,
+# modsig: those this kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
@@ -25,6 +25,8 @@ kmemleak=/sys/kernel/debug/kmemleak
 # Kernel log lines that name a checker's report or a fault, and the planted
 # faults' own lines (what a planted call did when it was not stopped).
 alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup|qv7042_planted'
+# An oops's pc line, which names the function that faulted.
+alerts="$alerts|pc : "
 
 # The modules of $qv7042_modules, in that order, each reported.
 load_modules() {
@@ -55,7 +57,9 @@ fi
 # with the stack that led there, which %pS names with each function's module
 # in brackets. A place counts when the product modules are anywhere in it,
 # whatever function allocated on their behalf. Shrinking first empties
-# KASAN's quarantine, whose freed objects would count.
+# KASAN's quarantine, whose freed objects would count. KFENCE's objects are
+# not in alloc_traces: those of the product modules not freed are counted
+# from its own list (/kfence_live.awk).
 # ([[] and []] are the brackets themselves: awk -v would eat a backslash.)
 product="[[]($(echo "$qv7042_product" | tr ',' '|'))[]]"
 live() {
@@ -68,6 +72,10 @@ live() {
 			$0 ~ re { hit = 1 }
 			END { flush() }' "$f"
 	done
+	if [ -f /sys/kernel/debug/kfence/objects ]; then
+		awk -v prefix="$P_live $1" -v re="$product" -f /kfence_live.awk \
+			/sys/kernel/debug/kfence/objects
+	fi
 	echo "$P_live $1 done"
 }
 
@@ -94,6 +102,16 @@ mark boot
 # non-printable bytes escaped); the reader stops once the caller is done.
 dd if=/dev/kmsg bs=65536 of=/tmp/kmsg 2>/dev/null &
 reader=$!
+
+# Only signed modules load: an unsigned copy of a product module must be refused.
+if has modsig; then
+	if out=$(insmod /lib/modules/tarvel.unsigned.ko 2>&1); then
+		say "unsigned tarvel loaded"
+		rmmod tarvel
+	else
+		say "unsigned tarvel refused: $out"
+	fi
+fi
 
 load_modules
 
@@ -210,7 +228,12 @@ say "tainted $(cat /proc/sys/kernel/tainted)"
 
 # The planted faults, each expected to be caught once: the clean verdict above is
 # already out, and the report of each fault is read back on its own.
-if has kasan || has kmemleak || has cfi; then
+if has kasan || has kmemleak || has cfi || has ubsan; then
+	say "panic_on_oops $(cat /proc/sys/kernel/panic_on_oops)"
+	# A kernel that panics on an oops (as a device's does) would end the boot at
+	# the first trap below: from here on an oops only kills its task, so that all
+	# the faults are seen in this one boot.
+	echo 0 > /proc/sys/kernel/panic_on_oops
 	say "planted"
 	insmod /lib/modules/qv7042_planted.ko && say "insmod qv7042_planted ok"
 	if has kmemleak; then
@@ -229,6 +252,15 @@ if has kasan || has kmemleak || has cfi; then
 	if has kmemleak; then
 		kmemleak_report planted "$leaked"
 		alerts_since leak
+	fi
+	if has ubsan; then
+		# Each trap oopses the writing task, as kCFI's below.
+		for fault in bounds local-bounds; do
+			sh -c "echo $fault > $plant"
+			say "planted $fault exit $?"
+			sleep 1
+			alerts_since $fault
+		done
 	fi
 	if has cfi; then
 		# The trap oopses the writing task: a shell of its own. What the oops

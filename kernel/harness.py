@@ -5,15 +5,17 @@
 received) and OUTDIR/<base>.log (the module's kernel log lines of that parse, "<L>text").
 
 --kernel debian (the default) is Debian's own arm64 kernel, downloaded once into
-${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang and clang-lto are clang-built kernels the
-harness builds there from Debian's linux-source-6.1 (kernel/configs/). The run boots once,
-with slub_debug, and also checks the null-argument calls, the allocations and releases of
-each parse counted at the allocators, a stress loop of full parses with no object left
-behind and a clean taint mask and kernel log; in the clang kernels also KASAN, kmemleak,
-failslab, KUnit and kCFI, each clean and each catching its planted fault. The guest's own
-arm64 qv7042-dts (--guest-tool) then parses and checks each case's node in the kernel's live
-tree: its block and log lines must be the module's, its check report the host tool's.
-Exit status 0 only when all of that held. --planted runs the table of planted faults instead."""
+${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang (the debug kernel) and gki (the kernel of an
+Android 14 device on 6.1) are clang-built kernels the harness builds there from Debian's
+linux-source-6.1 (kernel/configs/, kernel/patches/). The run boots once and also checks the
+null-argument calls, the allocations and releases of each parse counted at the allocators,
+a stress loop of full parses with no object left behind and a clean taint mask and kernel
+log; in clang also KASAN, kmemleak, failslab, KUnit and kCFI, in gki the boot's hardening,
+signed modules (an unsigned one refused), KUnit, kCFI and UBSAN's bounds traps, each clean
+and each catching its planted fault. The guest's own arm64 qv7042-dts (--guest-tool) then
+parses and checks each case's node in the kernel's live tree: its block and log lines must
+be the module's, its check report the host tool's. Exit status 0 only when all of that
+held. --planted runs the table of planted faults instead."""
 
 import argparse
 import dataclasses
@@ -31,12 +33,21 @@ from commands import HarnessError, log
 from debian_kernel import debian_kernel
 from guest_image import board_dtb, initramfs
 from guest_tool import check_guest_tool, guest_tool_path
+from module_signing import sign_modules
 from modules import KUNIT, MODULES, PRODUCT, build_modules
 from protocol import Report
-from verdict import check_clean, check_planted, check_run, check_taint, write_outputs
+from verdict import PLANTED_FAULTS, check_boot_log, check_clean, check_planted, check_run, \
+    check_taint, write_outputs
 
-KERNELS = {"debian": debian_kernel,
-           **{name: (lambda cache, name=name: clang_kernel(name, cache)) for name in CLANG_KERNELS}}
+def debian(cache, kasan_hw_tags):
+    if kasan_hw_tags:
+        raise HarnessError("--kasan-hw-tags: the debian kernel has no KASAN on MTE tags")
+    return debian_kernel(cache)
+
+
+KERNELS = {"debian": debian,
+           **{name: (lambda cache, kasan_hw_tags, name=name:
+                     clang_kernel(name, cache, kasan_hw_tags)) for name in CLANG_KERNELS}}
 
 
 def log_steps(report):
@@ -58,6 +69,8 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     in). cmdline: more kernel parameters. guest: (the arm64 tool the guest runs on each
     case, the host tool, its input options), or None for no guest tool."""
     kos = build_modules(kernel, work, **({"src": src} if src else {}))
+    if kernel.signed_modules:
+        sign_modules(kernel, kos, work)
     dtb = board_dtb(kernel, work, nodes)
     initrd = initramfs(kernel, kos, work, guest[0] if guest else None)
     guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
@@ -69,6 +82,7 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     report = Report(boot(kernel, dtb, initrd, work, guest_env, timeout))
     log_steps(report)
     write_outputs(report, paths, outdir)
+    check_boot_log(report, kernel)
     guest_same = check_guest_tool(report, paths, guest[1], guest[2], outdir) if guest else 0
     check_run(report, len(paths), stress)
     clean_taint = check_taint(report, kernel)
@@ -117,6 +131,9 @@ def main():
     ap.add_argument("--overlay", action="append", default=[], metavar="FILE",
                     help="overlay applied to every case, as the tool's --overlay (repeatable)")
     ap.add_argument("--node", help="the node, as the tool's --node: a path, alias or label")
+    ap.add_argument("--kasan-hw-tags", action="store_true",
+                    help="gki: boot with KASAN on MTE tags on (kasan=on); under Debian's qemu "
+                    "7.2, whose MTE tag storage is faulty, that boot dies (docs/kernel.md)")
     ap.add_argument("--bench", action="store_true",
                     help="instead of the checks, time parses of the one case against its bare "
                     "property look-ups (writes OUTDIR/kernel-bench.txt; fails on no time)")
@@ -149,10 +166,12 @@ def main():
     nodes = [chip_node(tool, p, options) for p in args.cases]
     if args.planted:
         return planted_table(args, nodes, cache, work)
-    kernel = KERNELS[args.kernel](cache)
+    kernel = KERNELS[args.kernel](cache, args.kasan_hw_tags)
     stress = int(args.stress or kernel.stress)
     if args.bench:
         kos = build_modules(kernel, work)
+        if kernel.signed_modules:
+            sign_modules(kernel, kos, work)
         dtb = board_dtb(kernel, work, nodes)
         initrd = initramfs(kernel, bench.modules(kos), work)
         bench.write_report(Report(boot(kernel, dtb, initrd, work, bench.guest_env(kernel, kos),
@@ -167,15 +186,15 @@ def main():
         print(f"kernel/run: console and build kept in {work}", file=sys.stderr)
         return 1
     log(f"ok: {len(args.cases)} case(s), null calls, {stress} stress parses, "
-        "nothing left allocated, kernel not tainted beyond the unsigned module; "
+        "nothing left allocated, kernel not tainted beyond loading the modules; "
         f"the guest's qv7042-dts gave the module's blocks and lines in {guest_same} case(s)")
+    if kernel.boot_log:
+        log(f"ok ({kernel.name}): the boot shows " + ", ".join(w for w, _ in kernel.boot_log))
     if kernel.checkers:
         kunit = f", KUnit {kunit} rows passed" if "kunit" in kernel.checkers else ""
         log(f"ok ({kernel.name}): " + ", ".join(sorted(kernel.checkers)) +
             f" clean{kunit}; planted faults caught: " +
-            ", ".join(what for checker, what in (("kasan", "out-of-bounds read"),
-                                                 ("kmemleak", "leak"), ("cfi", "kCFI mismatch"))
-                      if checker in kernel.checkers))
+            ", ".join(f.what for f in PLANTED_FAULTS if f.checker in kernel.checkers))
     if args.keep:
         log(f"build and console kept in {work}")
     else:

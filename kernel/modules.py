@@ -178,6 +178,17 @@ OWN_BASES = {"sp", "x29", "x18"}
 # C++ objects that define data only, each with the reason it has no functions: any
 # other object without functions fails (its code would have gone unexamined).
 DATA_ONLY = {"qv7042_log_tag_cxx.o": "the log tag instance, read by the other objects"}
+# UBSAN's traps: brk #0x55NN for a check with a handler (array-bounds: 0x5512), brk #0x1
+# for local-bounds.
+UBSAN_TRAP = re.compile(r"\tbrk\t#(0x55[0-9a-f]{2}|0x1)$")
+# A UBSAN trap is left only where an index into an array of known size is not provably
+# in range: the product module's C++ has such reads (the planted faults too); tarvel's
+# and adsp_wlc's index only through pointers, so none is wanted there.
+UBSAN_TRAPPED = ("qv7042_adsp_dts", PLANTED[0])
+# The compiler options that put UBSAN's bounds checks in, as traps: each must be on every
+# C++ object's compile line (Kbuild adds them per object, outside KBUILD_CFLAGS).
+UBSAN_FLAGS = ("-fsanitize=array-bounds", "-fsanitize=local-bounds",
+               "-fsanitize-undefined-trap-on-error")
 
 
 def functions(disassembly):
@@ -222,20 +233,21 @@ def function_facts(body):
     }
 
 
-def function_problems(name, facts, is_global, kasan):
-    """(what the function lacks that it must carry, what it lacks with leave)."""
+def function_problems(name, facts, is_global, wants):
+    """(what the function lacks that it must carry, what it lacks with leave), for the
+    instrumentation the kernel wants."""
     problems, allowed = [], []
-    if is_global and not facts["bti"]:
+    if "bti" in wants and is_global and not facts["bti"]:
         problems.append(f"{name} has no BTI landing pad")
-    if not facts["pac"]:
+    if "pac" in wants and not facts["pac"]:
         problems.append(f"{name} does not sign its return address (PAC)")
-    if not facts["scs"]:
+    if "scs" in wants and not facts["scs"]:
         if facts["saves_lr"]:
             problems.append(f"{name} saves its return address but not on the shadow call stack")
         else:
             allowed.append(f"{name}: no shadow call stack push (a leaf: its return address "
                            "never leaves x30)")
-    if kasan and not facts["kasan"]:
+    if "kasan" in wants and not facts["kasan"]:
         if facts["pointer_access"]:
             problems.append(f"{name} reads or writes through a pointer without KASAN's checks")
         else:
@@ -251,12 +263,14 @@ def text_symbols(kernel, path):
 
 def check_instrumentation(kernel, kbuild):
     """The C++ functions, read in the linked modules (what runs; under LTO the objects
-    are bitcode), one by one: each global one starts with a BTI landing pad (bti c, or
-    paciasp, which is one too); each signs its return address; each that saves it
-    pushes it to the shadow call stack; and under KASAN each that reads or writes
-    through a pointer calls KASAN's checks. Functions are grouped by C++ object, or
-    under LTO (which merges and inlines across objects) by module; a group without
-    functions fails unless it is one of DATA_ONLY."""
+    are bitcode), one by one, for what the kernel's Kernel.instrumentation lists: with
+    "bti" each global one starts with a BTI landing pad (bti c, or paciasp, which is one
+    too); with "pac" each signs its return address; with "scs" each that saves it pushes
+    it to the shadow call stack; with "kasan" each that reads or writes through a pointer
+    calls KASAN's checks. Functions are grouped by C++ object, or under LTO (which merges
+    and inlines across objects) by module; a group without functions fails unless it is
+    one of DATA_ONLY. With "ubsan" every C++ object's compile line must also have UBSAN's
+    bounds options, and the modules of UBSAN_TRAPPED must hold its traps."""
     owner = {}
     with open(os.path.join(kbuild, "modules.order")) as f:
         kos = [os.path.splitext(os.path.basename(line.strip()))[0] for line in f if line.strip()]
@@ -268,9 +282,10 @@ def check_instrumentation(kernel, kbuild):
         with open(os.path.join(kbuild, obj), "rb") as f:
             bitcode = f.read(4) == b"BC\xc0\xde"
         groups.setdefault(owner[obj] + ".ko" if bitcode else obj, []).append(obj)
-    kasan = "kasan" in kernel.checkers
+    wants = kernel.instrumentation
     listings, linked = {}, {}
     summary, problems, allowed = [], [], []
+    trapped = set()
     for group, objs in groups.items():
         ko = owner[objs[0]]
         path = os.path.join(kbuild, ko + ".ko")
@@ -282,6 +297,11 @@ def check_instrumentation(kernel, kbuild):
         funcs = {n: listings[ko][n] for obj in objs
                  for n in text_symbols(kernel, os.path.join(kbuild, obj))
                  if n in listings[ko] and not n.startswith("asan.")}
+        if "ubsan" in wants:
+            problems += [f"{obj} compiled without {flag}" for obj in objs
+                         for flag in UBSAN_FLAGS if flag not in compile_line(kbuild, obj)]
+            if any(UBSAN_TRAP.search(l) for body in funcs.values() for l in body):
+                trapped.add(ko)
         if not funcs:
             if group in DATA_ONLY:
                 summary.append(f"{group}: no functions ({DATA_ONLY[group]})")
@@ -292,13 +312,23 @@ def check_instrumentation(kernel, kbuild):
             problems.append(f"{group}: has functions, though listed as data only")
         for name, body in funcs.items():
             p, a = function_problems(name, function_facts(body), linked[ko].get(name) == "T",
-                                     kasan)
+                                     wants)
             problems += [f"{group}: {x}" for x in p]
             allowed += a
         summary.append(f"{group}: {len(funcs)} functions")
+    if "ubsan" in wants:
+        problems += [f"no UBSAN trap in the C++ of {m}.ko" for m in UBSAN_TRAPPED
+                     if m not in trapped]
+        summary.append("UBSAN traps in " + ", ".join(sorted(trapped)))
     if problems:
         raise HarnessError("C++ instrumentation:\n  " + "\n  ".join(problems))
-    log("C++ instrumented per function (BTI, PAC, SCS" + (", KASAN" if kasan else "") +
-        "): " + ", ".join(summary))
+    log(f"C++ instrumented per function ({', '.join(sorted(wants)).upper()}): " +
+        ", ".join(summary))
     if allowed:
         log("  without, as allowed: " + "; ".join(allowed))
+
+
+def compile_line(kbuild, obj):
+    """The command Kbuild recorded for an object (its .<obj>.cmd file)."""
+    with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+        return f.readline()

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_planted: test-only faults for the harness's checker phase. Writing
- * "kasan", "leak" or "cfi" to debugfs qv7042_planted/plant makes an
- * out-of-bounds read in C++, leaks one 1234-byte object, or makes a C++
- * indirect call through a pointer of the wrong type (which oopses the writing
- * task: write from a process of its own). Loaded only after the clean checks. */
+ * to debugfs qv7042_planted/plant
+ * - "kasan" makes an out-of-bounds read of a heap object in C++;
+ * - "leak" leaks one 1234-byte object;
+ * - "cfi" makes a C++ indirect call through a pointer of the wrong type;
+ * - "bounds" reads in C++ past a local array by index (UBSAN array-bounds);
+ * - "local-bounds" reads in C++ past a local array through a pointer into it
+ *   (UBSAN local-bounds).
+ * The last three trap and oops the writing task: write from a process of its
+ * own. Loaded only after the clean checks. */
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/module.h>
@@ -16,6 +21,8 @@
 
 unsigned char qv7042_planted_read_past(const unsigned char *p, unsigned long n);
 long qv7042_planted_call_as_other(void *fn, long arg);
+int qv7042_planted_index_past(unsigned long i);
+int qv7042_planted_read_local(unsigned long i);
 
 static struct dentry *dir;
 
@@ -27,6 +34,23 @@ static int qv7042_planted_target(const char *s)
 /* Kept out of the compiler's sight, so that no optimisation (LTO included)
  * turns the indirect call into a direct one, which kCFI would not check. */
 static void *volatile call_target = qv7042_planted_target;
+
+/* One past the last element of the C++ functions' local arrays of four; read at
+ * run time, so that no constant reaches the checks. */
+static volatile unsigned long past_end = 4;
+
+static noinline void qv7042_planted_bounds(void)
+{
+	pr_info(MARK "bounds read\n");
+	pr_info(MARK "bounds read %d (not trapped)\n", qv7042_planted_index_past(past_end));
+}
+
+static noinline void qv7042_planted_local_bounds(void)
+{
+	pr_info(MARK "local-bounds read\n");
+	pr_info(MARK "local-bounds read %d (not trapped)\n",
+		qv7042_planted_read_local(past_end));
+}
 
 static noinline void qv7042_planted_kasan(void)
 {
@@ -68,6 +92,10 @@ static ssize_t plant_write(struct file *file, const char __user *ubuf, size_t le
 		qv7042_planted_leak();
 	else if (!strcmp(cmd, "cfi"))
 		qv7042_planted_cfi();
+	else if (!strcmp(cmd, "bounds"))
+		qv7042_planted_bounds();
+	else if (!strcmp(cmd, "local-bounds"))
+		qv7042_planted_local_bounds();
 	else
 		return -EINVAL;
 	return len;

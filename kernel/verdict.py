@@ -2,6 +2,7 @@
 # of the run, from the guest's report. Each failed check adds a line to report.problems.
 import os
 import re
+from collections import namedtuple
 
 from commands import log
 from modules import KUNIT, MODULES, PLANTED
@@ -12,11 +13,27 @@ BLOCK_SIZE = 1104
 # their entry points: the working record and the block; the working record.
 ALLOCS_PER_PARSE = 2
 FREES_PER_PARSE = 1
-# Taint bits an unsigned out-of-tree module sets by loading (O and E), and N where a
-# KUnit suite ran; any other bit (a warning, an oops, a bad page, a lockup...) fails.
+# Taint bits an out-of-tree module sets by loading (O, and E where it is unsigned), and N
+# where a KUnit suite ran; any other bit (a warning, an oops, a bad page, a lockup...) fails.
 TAINT_LETTERS = "PFSRMBUDAWCIOELKXTN"
 TAINT = {c: 1 << i for i, c in enumerate(TAINT_LETTERS)}
-ALLOWED_TAINT = TAINT["O"] | TAINT["E"]
+# The planted faults, by the checker that must catch each (the summary of a run).
+PlantedFault = namedtuple("PlantedFault", "checker what")
+# The UBSAN traps: what the guest writes to plant each, the code of its BRK (the
+# "BRK handler" oops: 6.1 on arm64 has no UBSAN handler of its own), and the C++ function
+# its pc must name.
+UbsanTrap = namedtuple("UbsanTrap", "command what brk function")
+UBSAN_TRAPS = [
+    UbsanTrap("bounds", "an index past a local array (array-bounds)", "00000000f2005512",
+              "qv7042_planted_index_past"),
+    UbsanTrap("local-bounds", "a read through a pointer past a local array (local-bounds)",
+              "00000000f2000001", "qv7042_planted_read_local"),
+]
+PLANTED_FAULTS = [PlantedFault("kasan", "out-of-bounds read"), PlantedFault("kmemleak", "leak")] + \
+    [PlantedFault("ubsan", t.what) for t in UBSAN_TRAPS] + [PlantedFault("cfi", "kCFI mismatch")]
+# A live-object row: a cache, then the count of slub's alloc_traces line or of KFENCE's
+# objects (kernel/kfence_live.awk), then the allocating function.
+LIVE_ROW = re.compile(r"(\S+)/(?:alloc_traces|kfence) (\d+) ")
 BAD_CONSOLE = re.compile(r"BUG:|BUG [\w-]+ \(|WARNING:|Oops|Call trace|Kernel panic|"
                          r"Unable to handle kernel|soft lockup|INFO: task|Internal error|"
                          r"CFI failure")
@@ -65,7 +82,7 @@ def check_run(report, n_cases, stress):
         if "done" not in rows:
             report.fail(f"no allocation report for phase '{phase}'")
         for row in rows:
-            m = re.match(r"(\S+)/alloc_traces (\d+) ", row)
+            m = LIVE_ROW.match(row)
             if m:
                 counts[m.group(1)] = counts.get(m.group(1), 0) + int(m.group(2))
         return counts
@@ -152,9 +169,18 @@ def write_outputs(report, paths, outdir):
         log(f"{path}: {base}.bin, {base}.log ({len(logs.get(i, []))} lines)")
 
 
+def check_boot_log(report, kernel):
+    """The kernel log since boot shows each of what the kernel's boot must show."""
+    texts = [t.decode("latin-1") for _, t in report.records]
+    for what, pattern in kernel.boot_log:
+        if not any(re.search(pattern, t) for t in texts):
+            report.fail(f"boot log: not shown: {what} (no line matching '{pattern}')")
+
+
 def check_taint(report, kernel):
     """The taint mask once the clean checks are done: only what loading the modules sets."""
-    allowed = ALLOWED_TAINT | (TAINT["N"] if "kunit" in kernel.checkers else 0)
+    allowed = TAINT["O"] | (0 if kernel.signed_modules else TAINT["E"]) | \
+        (TAINT["N"] if "kunit" in kernel.checkers else 0)
     values = [int(m.group(1)) for s in report.say for m in [re.match(r"tainted (\d+)$", s)] if m]
     if not values:
         report.fail("no taint report")
@@ -196,9 +222,24 @@ def check_clean(report, kernel):
                             + " | ".join(l.strip() for l in lines if OURS.search(l)))
     if "failslab" in kernel.checkers:
         check_failslab(report)
+    kunit = None
     if "kunit" in kernel.checkers:
-        return check_kunit(report)
-    return None
+        kunit = check_kunit(report)
+    if "modsig" in kernel.checkers:
+        check_unsigned_refused(report)
+    return kunit
+
+
+def check_unsigned_refused(report):
+    """The unsigned copy of a product module did not load: insmod says the key was
+    rejected, and the kernel logged why."""
+    said = [s for s in report.say if s.startswith("unsigned tarvel ")]
+    if len(said) != 1 or not said[0].startswith("unsigned tarvel refused: ") or \
+            "Key was rejected by service" not in said[0]:
+        report.fail(f"unsigned module: expected it refused with 'Key was rejected by "
+                    f"service', actual {said}")
+    if not any(b"Loading of unsigned module is rejected" in t for _, t in report.records):
+        report.fail("unsigned module: no 'Loading of unsigned module is rejected' in the log")
 
 
 def check_failslab(report):
@@ -281,7 +322,7 @@ def check_kunit(report):
 
 def check_planted(report, kernel, clean_taint):
     """Each planted fault caught once by its checker, and the taint they add accounted
-    for: B for the KASAN report, D for the kCFI oops."""
+    for: B for the KASAN report, D for the oopses of the UBSAN and kCFI traps."""
     say = report.say
     if f"insmod {PLANTED[0]} ok" not in say:
         report.fail(f"insmod {PLANTED[0]} failed")
@@ -309,6 +350,21 @@ def check_planted(report, kernel, clean_taint):
         for line in leak_log:
             if BAD_CONSOLE.search(line):
                 report.fail(f"kernel log (leak): {line.strip()}")
+    want_panic = "1" if kernel.panic_on_oops else "0"
+    if f"panic_on_oops {want_panic}" not in say:
+        report.fail(f"panic_on_oops: expected {want_panic} until the planted faults, actual "
+                    f"{[s for s in say if s.startswith('panic_on_oops')]}")
+    if "ubsan" in kernel.checkers:
+        for trap in UBSAN_TRAPS:
+            log = report.tagged("dmesg", trap.command)
+            oopses = [l for l in log if "Internal error: BRK handler:" in l]
+            if len(oopses) != 1 or f"BRK handler: {trap.brk} " not in oopses[0] or \
+                    not any(re.search(r"pc : %s\+" % trap.function, l) for l in log):
+                report.fail(f"planted {trap.what}: expected one 'Internal error: BRK handler: "
+                            f"{trap.brk}' with pc in {trap.function}, actual {oopses}")
+            if any("not trapped" in l for l in log) or f"planted {trap.command} exit 0" in say:
+                report.fail(f"planted {trap.what}: the read returned")
+        expected |= TAINT["D"]
     if "cfi" in kernel.checkers:
         log = report.tagged("dmesg", "cfi")
         failures = [l for l in log if "CFI failure at" in l]
@@ -319,11 +375,18 @@ def check_planted(report, kernel, clean_taint):
         if any("not trapped" in l for l in log) or "planted cfi exit 0" in say:
             report.fail("planted kCFI mismatch: the call returned")
         expected |= TAINT["D"]
-        # 6.1 on arm64 can warn in context tracking (ct_kernel_exit) on the idle task
-        # after an oops in a system call: W then comes with that warning, after the oops.
-        oops = next((i for i, l in enumerate(log) if "Oops - CFI" in l), len(log))
-        if any("WARNING:" in l for l in log[oops:] + report.console()[1]):
-            expected |= TAINT["W"]
+    # 6.1 on arm64 can warn in context tracking (ct_kernel_exit) on the idle task after
+    # an oops in a system call: W then comes with that warning, after the first oops.
+    phases = [t.command for t in UBSAN_TRAPS if "ubsan" in kernel.checkers] + \
+        (["cfi"] if "cfi" in kernel.checkers else [])
+
+    def after_oops(lines):
+        first = next((i for i, l in enumerate(lines) if "Internal error:" in l), len(lines))
+        return lines[first:]
+    if any("WARNING:" in l for l in after_oops([l for phase in phases
+                                                for l in report.tagged("dmesg", phase)]) +
+           after_oops(report.console()[1])):
+        expected |= TAINT["W"]
     values = [int(m.group(1)) for s in say for m in [re.match(r"tainted planted (\d+)$", s)] if m]
     if not values or values[0] != expected:
         got = values[0] if values else None

@@ -2,12 +2,13 @@
 # and the edge cases of kernel/edge_cases.py, parsed in three arm64 Linux 6.1 kernels
 # under qemu, must give the host tool's bytes and log lines: Debian's own (gcc), and two
 # clang-built ones kernel/run builds from Debian's linux-source-6.1 (clang: kCFI, SCS,
-# BTI/PAC, KASAN, kmemleak, failslab, KUnit; clang-lto: ThinLTO, kCFI, SCS, BTI/PAC).
-# test-kernel-<kernel> runs one of them.
-HOST_PACKAGES += python3 gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
+# BTI/PAC, KASAN, kmemleak, failslab, KUnit; gki, the kernel of an Android 14 device on
+# 6.1: ThinLTO, kCFI, SCS, PAC, UBSAN traps, KFENCE, MTE, signed modules only).
+# test-kernel-<kernel> runs one of them, its kernel build with JOBS jobs.
+HOST_PACKAGES += python3 openssl busybox gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
 TEST_TARGETS += test-kernel
 
-KERNELS = debian clang clang-lto
+KERNELS = debian clang gki
 KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
 KERNEL_CASES = $(sort $(shell find tests -name '*.dts')) examples/board.dts
 KERNEL_EDGE_CASES = $(BUILD)/kernel-edge-cases
@@ -24,8 +25,9 @@ kernel-edge-cases:
 
 # The guest also runs the arm64 tool on every case (kernel/guest_tool.py).
 $(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
-	QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host --kernel $* \
-		--skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
+	QV7042_JOBS=$(JOBS) QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host \
+		--kernel $* --skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts \
+		$(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
 
 # The table of planted faults (kernel/planted.py), each in a scratch copy of the sources
