@@ -4,6 +4,7 @@
 #include "../qv7042_adsp/qv7042_adsp.h"
 #include "../qv7042_adsp/qv7042_log.h"
 #include "../tools/dt_input.h"
+#include "../tools/node_choice.h"
 #include "../tools/parse_run.h"
 
 #include <cstdint>
@@ -68,7 +69,7 @@ bench_tree bench_load_board()
 {
 	bench_tree t;
 	dt_blob blob = dt_load(QV7042_SOURCE_DIR "/examples/board.dts");
-	t.node = dt_select_node(blob, "");
+	t.node = dt_choose_node(blob, "").offset;
 	t.dtb = std::move(blob.data);
 	return t;
 }

@@ -1,6 +1,7 @@
 // A live-tree directory read into memory, then written out with libfdt's
 // sequential-write calls.
 #include "live_tree.h"
+#include "dt_util.h"
 #include "tool_error.h"
 
 #include <algorithm>
@@ -25,13 +26,8 @@ struct live_node {
 
 std::string file_bytes(const std::string &path)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
-		throw tool_error(path, strerror(errno));
-	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if (in.bad())
-		throw tool_error(path, "read failed");
-	return bytes;
+	std::vector<char> bytes = read_file(path);
+	return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> sorted_entries(const std::string &dir)

@@ -2,6 +2,7 @@
 // is recorded for the observing thread, then passed on unchanged to the real
 // function. Threads that observe nothing only pay a thread-local test.
 #include "observe.h"
+#include "dt_util.h"
 #include "parse_run.h"
 #include "tool_error.h"
 
@@ -187,13 +188,13 @@ observed_parse observe_parse(const dt_blob &blob, int node_offset)
 dt_blob with_property(const dt_blob &blob, int node_offset, const std::string &name,
 		      const std::vector<unsigned char> &value)
 {
-	char path[1024];
-	int rc = fdt_get_path(blob.data.data(), node_offset, path, sizeof(path));
+	std::string path;
+	int rc = dt_node_path(blob.data.data(), node_offset, path);
 	if (rc != 0)
 		throw tool_error(blob.path, fdt_strerror(rc));
 	std::vector<char> out(blob.data.size() + value.size() + name.size() + 64);
 	rc = fdt_open_into(blob.data.data(), out.data(), (int)out.size());
-	int node = rc == 0 ? fdt_path_offset(out.data(), path) : rc;
+	int node = rc == 0 ? fdt_path_offset(out.data(), path.c_str()) : rc;
 	if (node >= 0)
 		rc = fdt_setprop(out.data(), node, name.c_str(), value.data(), (int)value.size());
 	if (node < 0 || rc != 0)

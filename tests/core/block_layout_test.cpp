@@ -51,7 +51,7 @@ TEST(Block, StepsAskForTheirPropertiesInSequenceOrder)
 TEST(Block, ExampleBoardSetsEveryProperty)
 {
 	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	for (const std::string &name : properties_in_read_order(false))
 		EXPECT_NE(fdt_getprop(blob.data.data(), node, name.c_str(), nullptr), nullptr)
 			<< "examples/board.dts has no " << name;
@@ -154,7 +154,7 @@ TEST(Block, NeverWrittenBytesStayZeroForEveryFixtureAndTheExample)
 		dt_blob blob = dt_load(path);
 		int node;
 		try {
-			node = dt_select_node(blob, "");
+			node = dt_choose_node(blob, "").offset;
 		} catch (const std::exception &) {
 			continue; // the node-selection fixtures have none or several nodes
 		}

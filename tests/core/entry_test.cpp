@@ -61,7 +61,7 @@ TEST_P(NullArgument, GivesMinus22TwoLinesAndTouchesNothing)
 {
 	const null_case &c = GetParam();
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NullArgument, ::testing::ValuesIn(null_cases),
 TEST(NullArgument, NodeIsNotReadWhenParaIsNull)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	std::vector<std::string> asked;
 	host_set_property_observer(
 		[](void *ctx, const device_node *, const char *name, const void *, int) {
@@ -119,7 +119,7 @@ TEST_P(AllocationFailure, GivesMinus12OnlyTheEntryLineAndReleasesWhatWasTaken)
 {
 	const alloc_failure_case &c = GetParam();
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Allocation, AllocationFailure,
 TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	qv7042_adsp_config *cfg = nullptr;
 	u32 size = 0;
 	parse_result r = call(&node, &cfg, &size);
@@ -169,7 +169,7 @@ TEST(Allocation, NoParseLeaksWhateverTheNode)
 TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 {
 	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	qv7042_adsp_config *a = nullptr, *b = nullptr;
 	u32 size_a = 0, size_b = 0;
 	ASSERT_EQ(call(&node, &a, &size_a).rc, 0);
@@ -196,7 +196,7 @@ TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 TEST(ParseOnce, PutsTheMaskAndTheSinkBack)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	std::vector<std::string> outer;
 	host_printk_sink old_sink;
 	void *old_ctx;
@@ -226,7 +226,7 @@ TEST(ParseOnce, PutsTheMaskAndTheSinkBack)
 TEST(ParseOnce, WithdrawsAPlannedFailureTheParseDidNotReach)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	parse_options o;
 	o.fail_at = 3; // a parse makes two attempts
 	parse_result first = parse_once(&node, o);

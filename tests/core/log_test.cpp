@@ -102,7 +102,7 @@ TEST(Log, MaskIsReadForEveryMessage)
 {
 	for (size_t after : { size_t(1), size_t(7), size_t(21) }) {
 		dt_blob blob = dt_load(fixture_path("log_order.dts"));
-		device_node np{ blob.data.data(), dt_select_node(blob, "") };
+		device_node np{ blob.data.data(), dt_choose_node(blob, "").offset };
 		mask_switch s{ {}, after };
 		parse_options o;
 		o.log_mask = 7;

@@ -45,7 +45,7 @@ std::string fixture_path(const std::string &name)
 chip_parse parse_blob(const dt_blob &blob, unsigned int mask)
 {
 	chip_parse p;
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	host_property_observer old_obs;
 	void *old_ctx;
 	host_set_property_observer(record_lookup, &p.looked_up, &old_obs, &old_ctx);

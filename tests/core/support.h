@@ -5,6 +5,7 @@
 
 #include "layout_table.h"
 #include "tools/dt_input.h"
+#include "tools/node_choice.h"
 #include "tools/parse_run.h"
 
 #include <cstdint>

@@ -48,7 +48,7 @@ TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everyt
 {
 	std::string source = GetParam().source();
 	dt_blob blob = source.empty() ? example_blob() : dts_blob(source);
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 
 	// How many allocations a good parse makes, so that each one can be failed.
 	direct_parse good = parse_direct(blob, node);

@@ -45,7 +45,7 @@ void set_mask(u32 mask)
 TEST(concurrent_parse, blocks_and_logs_match_the_single_threaded_parse_while_the_mask_changes)
 {
 	dt_blob blob = example_blob();
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 
 	set_mask(LOG_ERR | LOG_WARNING | LOG_INFO);
 	direct_parse ref = parse_direct(blob, node);

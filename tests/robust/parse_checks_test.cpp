@@ -16,7 +16,7 @@ const example_parse &example()
 {
 	static const example_parse e = [] {
 		dt_blob blob = example_blob();
-		direct_parse p = parse_direct(blob, dt_select_node(blob, ""));
+		direct_parse p = parse_direct(blob, dt_choose_node(blob, "").offset);
 		example_parse r{ block_of(p), p.log };
 		kfree(p.para);
 		return r;

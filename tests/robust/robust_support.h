@@ -8,6 +8,7 @@
 #include "include/kernel/kernel_env.h" // kfree, to release the blocks
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "tools/dt_input.h"
+#include "tools/node_choice.h"
 #include "tools/parse_run.h"
 
 #include <string>

@@ -115,7 +115,7 @@ TEST_P(DecodeGivesBackTheNode, EveryProperty)
 				   ? fixture(GetParam())
 				   : std::string(GetParam());
 	dt_blob blob = dt_load(path);
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	parse_result r = parse_node(blob, node, 0);
 	ASSERT_EQ(r.rc, 0);
 	ordered_json j = decode_json(r.block);

@@ -25,7 +25,7 @@ std::string core_fixture(const std::string &name)
 parse_result parse_file(const std::string &path)
 {
 	dt_blob blob = dt_load(path);
-	return parse_node(blob, dt_select_node(blob, ""), 7);
+	return parse_node(blob, dt_choose_node(blob, "").offset, 7);
 }
 
 uint32_t gpio_en_of(const bytes &block)

@@ -6,6 +6,8 @@
 #include "tool_run.h"
 
 #include "tools/dt_input.h"
+#include "tools/dt_util.h"
+#include "tools/node_choice.h"
 
 #include <string>
 #include <vector>
