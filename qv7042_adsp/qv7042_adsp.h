@@ -194,8 +194,9 @@ ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, mode_cfg_para, 1016);
 ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, dummy_config, 1096);
 
 /* Builds a new zero-filled block from the node. On 0 the caller owns *para
- * (release it with kfree) and *size is 1104; -EINVAL for a null np, para or
- * size, -ENOMEM when an allocation fails; nothing is written on failure.
+ * (release it with kfree) and *size is QV7042_ADSP_CONFIG_SIZE; -EINVAL for a
+ * null np, para or size, -ENOMEM when an allocation fails; nothing is written
+ * on failure.
  * May sleep. */
 int qv7042_adsp_parse_dts(struct device_node *np, struct qv7042_adsp_config **para, u32 *size);
 

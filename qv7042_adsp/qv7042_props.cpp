@@ -200,6 +200,7 @@ extern "C" const struct qv7042_prop *qv7042_props_of_step(enum qv7042_prop_step 
 		first++;
 	while (first + n < QV7042_PROP_COUNT && qv7042_props[first + n].step == step)
 		n++;
-	*count = n;
+	if (count)
+		*count = n;
 	return qv7042_props + first;
 }

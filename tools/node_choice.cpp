@@ -180,7 +180,7 @@ std::vector<std::string> components(const std::string &path)
 // most leading components with it, then those as deep as it, then by the
 // last component (the node's own name is what is usually right), then by the
 // whole.
-std::string nearest(const std::string &asked, std::vector<std::string> candidates)
+std::string three_nearest(const std::string &asked, std::vector<std::string> candidates)
 {
 	std::vector<std::string> want = components(asked);
 	auto score = [&](const std::string &c) {
@@ -213,7 +213,7 @@ int resolve(const dt_blob &blob, const std::string &spec)
 		int off = fdt_path_offset(fdt, spec.c_str());
 		if (off < 0)
 			throw tool_error(blob.path, "node " + spec + ": no such node; nearest: " +
-							    nearest(spec, all_paths(fdt)));
+							    three_nearest(spec, all_paths(fdt)));
 		return off;
 	}
 	std::string name = spec[0] == '&' ? spec.substr(1) : spec;
@@ -233,7 +233,7 @@ int resolve(const dt_blob &blob, const std::string &spec)
 		why = "node " + spec + ": " + head + " has no node " + rest.substr(1);
 	else if (labels.empty())
 		why += " (labels of a .dtb are known only when it was compiled with dtc -@)";
-	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + nearest(head, names)));
+	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + three_nearest(head, names)));
 }
 
 void add_notes(const void *fdt, int node, std::vector<node_note> &notes)

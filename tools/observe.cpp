@@ -36,14 +36,14 @@ thread_local std::vector<parse_event> *trace;
 // The read whose first property look-up is still to be seen.
 thread_local long open_read = -1;
 
-size_t begin(event_kind kind, const char *tag, const char *name, uint32_t arg, uint32_t arg2 = 0)
+size_t begin(event_kind kind, const char *tag, const char *name, uint32_t asked, uint32_t per_row = 0)
 {
 	parse_event e;
 	e.kind = kind;
 	e.tag = tag ? tag : "";
 	e.name = name ? name : "";
-	e.arg = arg;
-	e.arg2 = arg2;
+	e.asked = asked;
+	e.per_row = per_row;
 	trace->push_back(std::move(e));
 	open_read = (long)trace->size() - 1;
 	return trace->size() - 1;

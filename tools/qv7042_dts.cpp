@@ -11,6 +11,8 @@
 #include "parse_run.h"
 #include "tool_error.h"
 
+#include "../qv7042_adsp/qv7042_adsp.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -205,6 +207,9 @@ void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 		->allow_extra_args(false);
 }
 
+// The help texts give the block's size as the module defines it.
+const std::string block_bytes = std::to_string(QV7042_ADSP_CONFIG_SIZE);
+
 const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
 			  "(/proc/device-tree), or - for standard input";
 
@@ -215,7 +220,7 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "Examples:\n"
 		    "  qv7042-dts parse board.dts                  hex dump on stdout, log on stderr\n"
 		    "  qv7042-dts parse board.dts --format json    every field by name\n"
-		    "  qv7042-dts parse board.dtb -o block.bin     the 1104 raw bytes to a file\n"
+		    "  qv7042-dts parse board.dtb -o block.bin     the " + block_bytes + " raw bytes to a file\n"
 		    "  qv7042-dts parse board.dts --format bin > block.bin\n"
 		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n"
 		    "  qv7042-dts parse -I linux/include board.dts --node wlc\n"
@@ -232,12 +237,13 @@ CLI::App *add_parse(CLI::App &app, options &o)
 
 CLI::App *add_decode(CLI::App &app, options &o)
 {
-	CLI::App *cmd = app.add_subcommand("decode", "Show a 1104-byte block field by field");
-	cmd->footer("Exit status: 0 the block was shown, 2 an error (unreadable, or not 1104 bytes).\n"
+	CLI::App *cmd = app.add_subcommand("decode", "Show a " + block_bytes + "-byte block field by field");
+	cmd->footer("Exit status: 0 the block was shown, 2 an error (unreadable, or not " + block_bytes +
+		    " bytes).\n"
 		    "Examples:\n"
 		    "  qv7042-dts decode block.bin                 aligned text, grouped like the block\n"
 		    "  qv7042-dts decode block.bin --format json   the same as JSON (see docs/tool.md)\n");
-	cmd->add_option("BLOCK", o.input, "a block file of exactly 1104 bytes")->required();
+	cmd->add_option("BLOCK", o.input, "a block file of exactly " + block_bytes + " bytes")->required();
 	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
@@ -261,7 +267,7 @@ CLI::App *add_check(CLI::App &app, options &o)
 CLI::App *add_diff(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("diff", "Show the block fields in which A and B differ");
-	cmd->footer("A and B are each a block file (1104 bytes) or a device tree (.dts, .dtb),\n"
+	cmd->footer("A and B are each a block file (" + block_bytes + " bytes) or a device tree (.dts, .dtb),\n"
 		    "which is parsed first; a tree with no node to parse has no block, and every\n"
 		    "field of the other side is shown against \"(no node)\".\n"
 		    "Exit status: 0 equal, 1 different, 2 an input is unreadable or neither side has the node.\n"
