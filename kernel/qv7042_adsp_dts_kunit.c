@@ -10,6 +10,7 @@
 
 #include "include/dts/tarvel.h"
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_catalogue_defaults.h"
 
 #define TAG "wireless_qv7042_dts"
 /* The property under test. The decoy, linked before it, holds other bytes
@@ -261,21 +262,12 @@ static void tarvel_reader_vs_kernel(struct kunit *test)
 #define FIELD(f) offsetof(struct qv7042_adsp_config, f)
 #define RX_FOD_ENTRY(i) (FIELD(rx_fod_data_config) + (i) * sizeof(struct qv7042_rx_fod_data_config))
 
-/* The words a node without properties still gets, as little-endian bytes. */
+/* The words a node without properties still gets, as little-endian bytes:
+ * the catalogue's defaults, written out by the build (kunit_defaults.cpp). */
 static const struct {
 	size_t offset;
 	u32 value;
-} parse_defaults[] = {
-	{ FIELD(rx_ss_good_lth), 110 },
-	{ FIELD(full_bridge_ith), 200 },
-	{ FIELD(tx_ping_ocp_th), 2500 },
-	{ FIELD(tx_fod_fop), 1300 },
-	{ FIELD(tx_fod_lv_cur), 1050 },
-	{ FIELD(tx_fod_hv_cur), 800 },
-	{ FIELD(tx_fod_voltage), 7000 },
-	{ FIELD(tx_fod_trig_cnt), 5 },
-	{ FIELD(tx_fod_pre_trig_cnt), 3 },
-};
+} parse_defaults[] = { QV7042_CATALOGUE_DEFAULTS };
 
 /* Bytes the block holds at an offset, beyond the defaults. */
 struct block_bytes {
