@@ -6,6 +6,7 @@
 #include "../tools/dt_input.h"
 #include "../tools/node_choice.h"
 #include "../tools/parse_run.h"
+#include "../tests/common/trees.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -151,10 +152,9 @@ std::vector<std::string> bench_record_lookups(const bench_tree &tree)
 	// copy: the loop then starts from the heap it had before it shared this
 	// set-up, and counts the same instructions in malloc.
 	parse_options o = counting(LOG_ERR | LOG_WARNING | LOG_INFO, &lines);
-	o.keep_block = true;
 
 	host_set_property_observer(record_name, &names, &old_obs, &old_ctx);
-	parse_result r = parse_once(&np, o);
+	parse_result r = parse_direct(&np, o);
 	host_set_property_observer(old_obs, old_ctx);
 	kfree(r.para);
 	int rc = r.rc;

@@ -24,6 +24,8 @@ TEST(Block, LayoutTableTilesTheBlockAndOrdersItsReads)
 			EXPECT_TRUE(reads.insert(r.read).second) << r.property << ": read " << r.read;
 		}
 	}
+	// The one place a test states the block's size: the ADSP firmware takes
+	// 1104 bytes. Every other test takes the size from this table.
 	EXPECT_EQ(next, 1104u);
 }
 

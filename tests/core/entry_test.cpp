@@ -20,14 +20,13 @@ parse_result call(device_node *np, qv7042_adsp_config **para, u32 *size, unsigne
 	parse_options o;
 	o.log_mask = mask;
 	o.fail_at = fail_at;
-	o.keep_block = true;
 	o.null_para = !para;
 	o.null_size = !size;
 	if (para)
 		o.para_before = *para;
 	if (size)
 		o.size_before = *size;
-	parse_result r = parse_once(np, o);
+	parse_result r = parse_direct(np, o);
 	if (para)
 		*para = r.para;
 	if (size)

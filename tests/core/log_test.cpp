@@ -31,7 +31,7 @@ const std::vector<std::string> log_order_lines = {
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 13 = 0xb2",
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 14 = 0xd0",
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 15 = 0x0",
-	"<6>[I/wireless_qv7042_dts] qv7042_adsp_parse_dts size 1104",
+	"<6>[I/wireless_qv7042_dts] qv7042_adsp_parse_dts size " + std::to_string(layout_block_size()),
 };
 
 TEST(Log, EveryLineInOrderAndExactForm)

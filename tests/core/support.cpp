@@ -27,16 +27,6 @@ std::string hex2(unsigned int v)
 }
 } // namespace
 
-dt_blob compile_dts_text(const std::string &source)
-{
-	return dt_compile_text("<test source>", source);
-}
-
-std::string chip_source(const std::string &props)
-{
-	return "/dts-v1/;\n/ {\n\tchip {\n\t\tcompatible = \"qv7042,adsp\";\n" + props + "\n\t};\n};\n";
-}
-
 std::string fixture_path(const std::string &name)
 {
 	return std::string(QV7042_FIXTURE_DIR) + "/" + name;

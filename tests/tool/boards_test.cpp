@@ -200,7 +200,7 @@ TEST_P(BoardRoutes, SameBlockAndLogByEveryRoute)
 	};
 	parsed want = parse_run(with({ dir + "/merged.dtb" }, {}));
 	ASSERT_EQ(want.status, 0) << want.err;
-	ASSERT_EQ(want.block.size(), 1104u);
+	ASSERT_EQ(want.block.size(), layout_block_size());
 	ASSERT_FALSE(want.log.empty());
 
 	std::string source = bytes_text(read_file(board(c.board)));
