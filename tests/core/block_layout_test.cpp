@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <regex>
 #include <set>
 
 extern "C" {
@@ -27,6 +30,30 @@ TEST(Block, LayoutTableTilesTheBlockAndOrdersItsReads)
 	// The one place a test states the block's size: the ADSP firmware takes
 	// 1104 bytes. Every other test takes the size from this table.
 	EXPECT_EQ(next, 1104u);
+}
+
+// The KUnit suite's expected defaults are what kernel/kunit_defaults.cpp writes
+// from the catalogue: the table's words whose default is not 0 (in any order).
+TEST(Block, KunitDefaultsHeaderHoldsTheTablesDefaults)
+{
+	FILE *p = popen(QV7042_KUNIT_DEFAULTS, "r");
+	ASSERT_NE(p, nullptr);
+	std::string text;
+	char buf[256];
+	for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;)
+		text.append(buf, n);
+	ASSERT_EQ(pclose(p), 0) << text;
+	std::vector<std::string> want, got;
+	for (const layout_row &w : word_layout_rows())
+		if (w.def != 0)
+			want.push_back(std::string(w.field) + " " + std::to_string(w.def));
+	static const std::regex row(R"(\{ offsetof\(struct qv7042_adsp_config, (\w+)\), (\d+)U \}, \\)");
+	for (std::sregex_iterator m(text.begin(), text.end(), row), end; m != end; ++m)
+		got.push_back((*m)[1].str() + " " + (*m)[2].str());
+	std::sort(got.begin(), got.end());
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(got, want) << text;
+	EXPECT_NE(text.find("#define QV7042_CATALOGUE_DEFAULTS \\\n"), std::string::npos) << text;
 }
 
 TEST(Block, NodeWithoutPropertiesGivesTheDefaultsAndZeroElsewhere)
