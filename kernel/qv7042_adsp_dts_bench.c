@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_adsp_dts_bench: what a parse costs inside a booted kernel, next to the
  * bare property look-ups it makes (the floor), with the log mask at 0 and at 7.
- * Loaded only by the benchmark; it reports in debugfs and fails no run. */
+ * Loaded only by the benchmark; it reports in debugfs and fails no run.
+ */
 #include <linux/debugfs.h>
 #include <linux/kallsyms.h>
 #include <linux/kprobes.h>
@@ -41,7 +42,8 @@ static struct debugfs_blob_wrapper result_blob = { result, 0 };
 static struct dentry *dir;
 
 /* During the one recorded parse, every of_get_property call on the chip node
- * from this task, in order: the names a parse looks up, repeats included. */
+ * from this task, in order: the names a parse looks up, repeats included.
+ */
 static int record_lookup(struct kprobe *p, struct pt_regs *regs)
 {
 	if (recording && current == recorder &&
@@ -58,7 +60,8 @@ static struct kprobe lookup_probe = {
 /* The tag is not exported (the module exports only its entry point) and
  * kallsyms keeps no data symbols of modules without KALLSYMS_ALL, so the
  * caller names it: the address of the module's .data from sysfs and the tag's
- * offset in it from the .ko's symbol table. Checked before it is used. */
+ * offset in it from the .ko's symbol table. Checked before it is used.
+ */
 static unsigned long data_base, tag_off;
 module_param(data_base, ulong, 0444);
 module_param(tag_off, ulong, 0444);
@@ -148,7 +151,8 @@ static int run_bench(struct qv7042_bench_tag *tag)
 	loud = quiet + rounds;
 	reads = loud + rounds;
 	/* The three cases take turns, so a slow spell of the machine falls on
-	 * all of them alike. */
+	 * all of them alike.
+	 */
 	for (r = 0; r < rounds && !rc; r++) {
 		WRITE_ONCE(tag->level, 0);
 		quiet[r] = time_parses();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_adsp_dts_kunit: tarvel's readers against the kernel's own property
- * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory. */
+ * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory.
+ */
 #include <kunit/test.h>
 #include <linux/module.h>
 #include <linux/of.h>
@@ -14,21 +15,24 @@
 
 #define TAG "wireless_qv7042_dts"
 /* The property under test. The decoy, linked before it, holds other bytes
- * under a longer name that begins with PROP: only an exact match finds PROP. */
+ * under a longer name that begins with PROP: only an exact match finds PROP.
+ */
 #define PROP "qv7042,kunit"
 #define DECOY "qv7042,kunit-decoy"
 #define U32_DEF 0x600dd3fu
 #define U32_UNTOUCHED 0x5a5a5a5au
 #define BYTE_UNTOUCHED 0xa5
 /* The longest byte array the parse reads (an RX FOD set), and guard bytes
- * after a destination, where no reader may write. */
+ * after a destination, where no reader may write.
+ */
 #define U8_READ_MAX 30
 #define GUARD 4
 
 /* ---- Nodes in memory ---- */
 
 /* One property as the node carries it: absent, present with a NULL value and
- * length 0 (as properties created at run time can be), or present with bytes. */
+ * length 0 (as properties created at run time can be), or present with bytes.
+ */
 enum prop_shape { PROP_MISSING, PROP_NULL, PROP_BYTES };
 
 struct prop_def {
@@ -41,7 +45,8 @@ struct prop_def {
 #define PROP_DEF(n, bytes) { .name = n, .value = bytes, .len = sizeof(bytes) - 1 }
 
 /* A node that the of_property_read_* helpers and of_get_property can walk:
- * the properties are linked in the order given. No boot device tree needed. */
+ * the properties are linked in the order given. No boot device tree needed.
+ */
 static struct device_node *kunit_node(struct kunit *test, const struct prop_def *defs, int n)
 {
 	struct device_node *np = kunit_kzalloc(test, sizeof(*np), GFP_KERNEL);
@@ -89,9 +94,9 @@ struct reader_case {
 
 /* 76 one-letter strings: one more than the 15 rows of 5 the parse reads. */
 #define X4 "x\0x\0x\0x\0"
-#define X20 X4 X4 X4 X4 X4
-#define X76 X20 X20 X20 X4 X4 X4 X4
-#define X75 X20 X20 X20 X4 X4 X4 "x\0x\0x\0"
+#define X20 "x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0"
+#define X76 (X20 X20 X20 X4 X4 X4 X4)
+#define X75 (X20 X20 X20 X4 X4 X4 "x\0x\0x\0")
 
 static const struct reader_case reader_cases[] = {
 	/* u32: one big-endian cell. */
@@ -177,7 +182,8 @@ static void check_u32(struct kunit *test, const struct reader_case *c, struct de
 	} else {
 		KUNIT_EXPECT_EQ(test, k_out, U32_UNTOUCHED);
 		/* Deliberately unlike the kernel: on failure tarvel stores the
-		 * default, so a caller never has to store it beforehand. */
+		 * default, so a caller never has to store it beforehand.
+		 */
 		KUNIT_EXPECT_EQ(test, t_out, U32_DEF);
 	}
 }
@@ -215,7 +221,8 @@ static void check_count_strings(struct kunit *test, const struct reader_case *c,
 	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
 	if (k_rc > 0 && (u32)k_rc > c->arg * c->cols)
 		/* Deliberately unlike the kernel, which counts them all: tarvel
-		 * refuses a list longer than its caller has rows for. */
+		 * refuses a list longer than its caller has rows for.
+		 */
 		KUNIT_EXPECT_EQ(test, t_rc, -EINVAL);
 	else
 		KUNIT_EXPECT_EQ(test, t_rc, k_rc);
@@ -263,7 +270,8 @@ static void tarvel_reader_vs_kernel(struct kunit *test)
 #define RX_FOD_ENTRY(i) (FIELD(rx_fod_data_config) + (i) * sizeof(struct qv7042_rx_fod_data_config))
 
 /* The words a node without properties still gets, as little-endian bytes:
- * the catalogue's defaults, written out by the build (kunit_defaults.cpp). */
+ * the catalogue's defaults, written out by the build (kunit_defaults.cpp).
+ */
 static const struct {
 	size_t offset;
 	u32 value;
@@ -324,8 +332,13 @@ static const struct parse_case parse_cases[] = {
 			AT(RX_FOD_ENTRY(0), "\x00" FOD30),
 			AT(RX_FOD_ENTRY(1), "\x01" FOD30_B),
 			/* version 0x8866; reserved 0; sets 0, 2, 4 and 7 */
-			AT(FIELD(multi_tx_config), "\x66\x88\x00\x00" "\x00\x00\x00\x00"
-			   "\x00\x00\x00\x00" "\x02\x00\x00\x00" "\x04\x00\x00\x00" "\x07\x00\x00\x00"),
+			AT(FIELD(multi_tx_config),
+			   "\x66\x88\x00\x00"
+			   "\x00\x00\x00\x00"
+			   "\x00\x00\x00\x00"
+			   "\x02\x00\x00\x00"
+			   "\x04\x00\x00\x00"
+			   "\x07\x00\x00\x00"),
 			AT(FIELD(rx_epp_pt_ploss), FOD30),
 		},
 	},
@@ -356,7 +369,8 @@ static int count_props(const struct prop_def *defs)
 }
 
 /* Compares the whole block with what is expected and names the first byte
- * that differs, so a fault shows as one line with its offset. */
+ * that differs, so a fault shows as one line with its offset.
+ */
 static void expect_block(struct kunit *test, const u8 *got, const u8 *want)
 {
 	int first = -1, differ = 0, i;

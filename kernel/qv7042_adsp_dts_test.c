@@ -3,7 +3,8 @@
  * node compatible with "qv7042,adsp" between begin/end lines, makes the
  * null-argument calls, and exposes each block in debugfs; writing "free",
  * "stress N" or "failslab" to its control file releases the blocks, runs N
- * more parses, or fails each allocation of a parse in turn. */
+ * more parses, or fails each allocation of a parse in turn.
+ */
 #include <linux/atomic.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
@@ -41,7 +42,8 @@ static struct debugfs_blob_wrapper failslab_blob = { failslab_result, 8 };
 static DEFINE_MUTEX(control_lock);
 
 /* Counts calls of the module's allocation wrapper, so "nothing allocated" is
- * measured rather than assumed. */
+ * measured rather than assumed.
+ */
 static atomic_t allocs = ATOMIC_INIT(0);
 
 static int count_alloc(struct kprobe *p, struct pt_regs *regs)
@@ -105,7 +107,8 @@ static void null_calls(struct device_node *np)
 }
 
 /* N parses over the case nodes in turn; each block must equal the first one
- * of its node, and each parse must allocate exactly twice. */
+ * of its node, and each parse must allocate exactly twice.
+ */
 static void stress(unsigned long loops)
 {
 	unsigned long i, mismatches = 0, failures = 0;
@@ -127,7 +130,7 @@ static void stress(unsigned long loops)
 		  "parses=%lu allocs=%d failures=%lu mismatches=%lu\n", i,
 		  atomic_read(&allocs) - before, failures, mismatches);
 	stress_blob.size = strlen(stress_result);
-	pr_info(MARK "stress %s", stress_result);
+	pr_info(MARK "%s %s", __func__, stress_result);
 }
 
 #ifdef CONFIG_FAULT_INJECTION

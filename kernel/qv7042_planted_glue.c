@@ -3,7 +3,8 @@
  * "kasan", "leak" or "cfi" to debugfs qv7042_planted/plant makes an
  * out-of-bounds read in C++, leaks one 1234-byte object, or makes a C++
  * indirect call through a pointer of the wrong type (which oopses the writing
- * task: write from a process of its own). Loaded only after the clean checks. */
+ * task: write from a process of its own). Loaded only after the clean checks.
+ */
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/module.h>
@@ -14,6 +15,9 @@
 #define MARK "qv7042_planted: "
 #define LEAK_SIZE 1234
 
+/* Defined in qv7042_planted.cpp, for this file alone: a header would only
+ * move these two lines (checkpatch's "externs should be avoided").
+ */
 unsigned char qv7042_planted_read_past(const unsigned char *p, unsigned long n);
 long qv7042_planted_call_as_other(void *fn, long arg);
 
@@ -25,7 +29,9 @@ static int qv7042_planted_target(const char *s)
 }
 
 /* Kept out of the compiler's sight, so that no optimisation (LTO included)
- * turns the indirect call into a direct one, which kCFI would not check. */
+ * turns the indirect call into a direct one, which kCFI would not check: the
+ * volatile checkpatch warns of is the point here.
+ */
 static void *volatile call_target = qv7042_planted_target;
 
 static noinline void qv7042_planted_kasan(void)

@@ -25,3 +25,28 @@ kernel-edge-cases:
 $(KERNEL_TESTS): test-kernel-%: build kernel-edge-cases
 	kernel/compare_host --kernel $* $(KERNEL_INPUTS) $(BUILD)/qv7042-dts $(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
+
+# The module's C files as checkpatch.pl of Debian's linux-source-6.1 reads them: no
+# error and no warning, but for three kinds each explained in a comment where it stands
+# (exports of functions defined in C++, the planted module's two C++ prototypes and its
+# volatile call target).
+HOST_PACKAGES += linux-source-6.1 perl
+TEST_TARGETS += test-checkpatch
+CHECKPATCH_TARBALL = /usr/src/linux-source-6.1.tar.xz
+CHECKPATCH = $(BUILD)/checkpatch/scripts/checkpatch.pl
+CHECKPATCH_IGNORE = EXPORT_SYMBOL,AVOID_EXTERNS,VOLATILE
+
+.PHONY: test-checkpatch
+$(CHECKPATCH): $(CHECKPATCH_TARBALL)
+	rm -rf $(BUILD)/checkpatch
+	mkdir -p $(BUILD)/checkpatch
+	tar -xJf $(CHECKPATCH_TARBALL) -C $(BUILD)/checkpatch --strip-components=1 \
+		linux-source-6.1/scripts/checkpatch.pl linux-source-6.1/scripts/spelling.txt \
+		linux-source-6.1/scripts/const_structs.checkpatch
+	touch $@
+
+# Installed by deps (linux-source-6.1) when it is missing.
+$(CHECKPATCH_TARBALL): | deps
+
+test-checkpatch: $(CHECKPATCH)
+	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c
