@@ -6,7 +6,6 @@
 
 #include "decode.h"
 #include "dt_input.h"
-#include "edit_distance.h"
 #include "node_choice.h"
 
 #include <ostream>

@@ -3,6 +3,7 @@
 // properties the module never reads.
 #include "block_fields.h"
 #include "check_parts.h"
+#include "edit_distance.h"
 #include "standard_props.h"
 
 #include <algorithm>

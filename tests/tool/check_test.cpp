@@ -4,6 +4,7 @@
 // "consequence: property" for what follows from them).
 #include "tool_support.h"
 #include "tools/check.h"
+#include "tools/edit_distance.h"
 
 #include <gtest/gtest.h>
 
