@@ -27,9 +27,15 @@ TEST(Block, LayoutTableTilesTheBlockAndOrdersItsReads)
 			EXPECT_TRUE(reads.insert(r.read).second) << r.property << ": read " << r.read;
 		}
 	}
-	// The one place a test states the block's size: the ADSP firmware takes
-	// 1104 bytes. Every other test takes the size from this table.
-	EXPECT_EQ(next, 1104u);
+	EXPECT_EQ(next, sizeof(qv7042_adsp_config)) << "the table and the block's declaration differ";
+}
+
+// The one place a test states the block's size, which the ADSP firmware
+// fixes: every other test takes it from the layout table, so a change of size
+// is made here on purpose and nowhere else.
+TEST(Block, SizeIsWhatTheFirmwareTakes)
+{
+	EXPECT_EQ(layout_block_size(), 1104u);
 }
 
 // The KUnit suite's expected defaults are what kernel/kunit_defaults.cpp writes
