@@ -4,6 +4,7 @@
 #include "../qv7042_adsp/qv7042_adsp.h"
 #include "../qv7042_adsp/qv7042_log.h"
 #include "../tools/dt_input.h"
+#include "../tools/dt_util.h"
 #include "../tools/node_choice.h"
 #include "../tools/parse_run.h"
 #include "../tests/common/trees.h"
@@ -135,9 +136,9 @@ int bench_count_nodes(const bench_tree &tree)
 
 std::string bench_node_path(const bench_tree &tree)
 {
-	char path[512];
+	std::string path;
 
-	check_fdt(fdt_get_path(tree.dtb.data(), tree.node, path, sizeof(path)), "node path");
+	check_fdt(dt_node_path(tree.dtb.data(), tree.node, path), "node path");
 	return path;
 }
 
