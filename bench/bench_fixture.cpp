@@ -5,7 +5,10 @@
 #include "../qv7042_adsp/qv7042_dev_info.h"
 #include "../qv7042_adsp/qv7042_log.h"
 #include "../tools/dt_input.h"
+#include "../tools/dt_util.h"
+#include "../tools/node_choice.h"
 #include "../tools/parse_run.h"
+#include "../tests/common/trees.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +82,7 @@ bench_tree bench_load_board()
 {
 	bench_tree t;
 	dt_blob blob = dt_load(QV7042_SOURCE_DIR "/examples/board.dts");
-	t.node = dt_select_node(blob, "");
+	t.node = dt_choose_node(blob, "").offset;
 	t.dtb = std::move(blob.data);
 	bench_attach_seam(t);
 	return t;
@@ -146,9 +149,9 @@ int bench_count_nodes(const bench_tree &tree)
 
 std::string bench_node_path(const bench_tree &tree)
 {
-	char path[512];
+	std::string path;
 
-	check_fdt(fdt_get_path(tree.dtb.data(), tree.node, path, sizeof(path)), "node path");
+	check_fdt(dt_node_path(tree.dtb.data(), tree.node, path), "node path");
 	return path;
 }
 

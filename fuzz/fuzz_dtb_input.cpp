@@ -6,6 +6,7 @@
 #include "parse_checks.h"
 
 #include "../tools/dt_input.h"
+#include "../tools/node_choice.h"
 #include "../tools/parse_run.h"
 #include "../tools/tool_error.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 				reinterpret_cast<const char *>(data) + size);
 	try {
 		dt_blob blob = dt_from_bytes("fuzz.dtb", std::move(bytes));
-		int node = dt_select_node(blob, "");
+		int node = dt_choose_node(blob, "").offset;
 		parse_result r = parse_node(blob, node, 7);
 		if (r.rc != 0)
 			check_failed("result", -1, 0, r.rc);

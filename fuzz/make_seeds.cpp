@@ -8,6 +8,7 @@
 #include "prop_script.h"
 
 #include "../tools/dt_input.h"
+#include "../tools/dt_util.h"
 #include "../tools/parse_run.h"
 #include "../tools/tool_error.h"
 
@@ -51,16 +52,9 @@ bool is_read_by_parse(const char *name)
 std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 {
 	std::vector<fuzz_prop> props;
-	int prop;
-	fdt_for_each_property_offset(prop, fdt, node)
-	{
-		const char *name;
-		int len;
-		const char *value = static_cast<const char *>(fdt_getprop_by_offset(fdt, prop, &name, &len));
-		if (!value || !name)
-			continue;
-		*relevant = *relevant || is_read_by_parse(name);
-		props.push_back({ name, std::string(value, (size_t)len) });
+	for (const dt_property &p : dt_properties(fdt, node)) {
+		*relevant = *relevant || is_read_by_parse(p.name);
+		props.push_back({ p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len) });
 	}
 	return props;
 }

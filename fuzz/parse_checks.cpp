@@ -2,6 +2,7 @@
 #include "parse_checks.h"
 
 #include "../qv7042_adsp/qv7042_props.h"
+#include "layout_table.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -177,8 +178,8 @@ bool log_body_matches(const char *pattern, const char *text)
 
 void check_block(const unsigned char *block, size_t size)
 {
-	if (size != QV7042_ADSP_CONFIG_SIZE)
-		check_failed("size", -1, QV7042_ADSP_CONFIG_SIZE, (long)size);
+	if (size != layout_block_size())
+		check_failed("size", -1, (long)layout_block_size(), (long)size);
 	expect_zero("rx_ldo_cfg_12v", block, offsetof(qv7042_adsp_config, rx_ldo_cfg_12v),
 		    QV7042_LDO_CFG_LEN);
 	expect_zero("gap before multi_tx_config", block, 595, 1);

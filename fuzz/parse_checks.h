@@ -10,7 +10,7 @@
 
 [[noreturn]] void check_failed(const char *field, long offset, long expected, long actual);
 
-// The block is 1104 bytes; the bytes no step writes are 0 (rx_ldo_cfg_12v, the
+// The block has the layout table's size; the bytes no step writes are 0 (rx_ldo_cfg_12v, the
 // gaps at 595 and 1103, every group's reserved word); the RX FOD entries are a
 // prefix whose index bytes equal their positions; the groups are a prefix with
 // accepted versions and set indices 0 to 8.

@@ -19,7 +19,7 @@ struct fuzz_prop {
 // Every input decodes to some list; bytes missing at the end read as zero.
 //
 // Record: name selector, then value kind, then the value.
-//   selector 0..N-1   one of the N names of the property catalogue (61 today)
+//   selector 0..N-1   one of the N names of the property catalogue (QV7042_PROP_COUNT)
 //   selector N..243   a near miss of one of them: the names cut short, then with
 //                     one letter more, then in capitals, as far as they fit
 //   selector 244..254 a name the parse never asks for

@@ -19,8 +19,6 @@ struct host_alloc_stats {
 	long attempts; // every call, failed ones included
 };
 
-// Clears the counters and the planned failure.
-void host_alloc_reset();
 // The n-th allocation attempt from now on (1-based) returns null; 0 disables.
 void host_alloc_fail_at(long n);
 host_alloc_stats host_alloc_get_stats();

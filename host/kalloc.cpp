@@ -10,11 +10,6 @@ namespace {
 std::atomic<long> allocs, frees, attempts, fail_at;
 } // namespace
 
-void host_alloc_reset()
-{
-	allocs = frees = attempts = fail_at = 0;
-}
-
 void host_alloc_fail_at(long n)
 {
 	fail_at = n == 0 ? 0 : attempts.load() + n;

@@ -3,7 +3,8 @@
  * floor (what any parse of the node must do: the look-ups, the two zeroed
  * allocations, the free of the working record and, at mask 7, one _printk a
  * line) and next to the bare look-ups, with the log mask at 0 and at 7.
- * Loaded only by the benchmark; it reports in debugfs and fails no run. */
+ * Loaded only by the benchmark; it reports in debugfs and fails no run.
+ */
 #include <linux/debugfs.h>
 #include <linux/kallsyms.h>
 #include <linux/kprobes.h>
@@ -50,7 +51,8 @@ static int n_lines;
 static bool lines_overflowed;
 /* Each reader call of the recorded parse on the node: which reader, its tag,
  * the property, and its last argument (default, length or index) or, for the
- * count, the rows and columns. */
+ * count, the rows and columns.
+ */
 enum reader { READ_U32, READ_U8_ARRAY, READ_COUNT_STRINGS, READ_STRING_INDEX, N_READERS };
 struct reader_call {
 	enum reader which;
@@ -72,7 +74,8 @@ static bool recording_here(void)
 }
 
 /* During the one recorded parse, every of_get_property call on the chip node
- * from this task, in order: the names a parse looks up, repeats included. */
+ * from this task, in order: the names a parse looks up, repeats included.
+ */
 static int record_lookup(struct kprobe *p, struct pt_regs *regs)
 {
 	if (recording_here() && (struct device_node *)regs->regs[0] == bench_np &&
@@ -95,7 +98,8 @@ static int record_alloc(struct kprobe *p, struct pt_regs *regs)
  * _printk the finished text. The arm64 calling convention passes a variadic
  * call's first seven arguments after the format in x1 to x7, as for any other
  * call, and the parse's formats take at most six, so the registers are the
- * arguments. */
+ * arguments.
+ */
 static int record_line(struct kprobe *p, struct pt_regs *regs)
 {
 	if (!recording_here())
@@ -113,7 +117,8 @@ static int record_line(struct kprobe *p, struct pt_regs *regs)
 static int record_reader(struct kprobe *p, struct pt_regs *regs);
 
 /* The readers are called through the addresses their probes resolve: the
- * benchmark links against the parse alone, as modpost records it. */
+ * benchmark links against the parse alone, as modpost records it.
+ */
 static struct kprobe reader_probes[N_READERS] = {
 	[READ_U32] = { .symbol_name = "tarvel_read_u32", .pre_handler = record_reader },
 	[READ_U8_ARRAY] = { .symbol_name = "tarvel_read_u8_array", .pre_handler = record_reader },
@@ -129,7 +134,8 @@ static typeof(&tarvel_read_string_index) read_string_index;
 
 /* Arguments: x0 the tag, x1 the node, x2 the name, then the destination and
  * default (u32), destination and length (u8 array), rows and columns
- * (count), index and destination (string index). */
+ * (count), index and destination (string index).
+ */
 static int record_reader(struct kprobe *p, struct pt_regs *regs)
 {
 	struct reader_call *c;
@@ -180,7 +186,8 @@ static struct kprobe *probes[] = { &lookup_probe, &alloc_probe, &line_probe,
 /* The tag is not exported (the module exports only its entry point) and
  * kallsyms keeps no data symbols of modules without KALLSYMS_ALL, so the
  * caller names it: the address of the module's .data from sysfs and the tag's
- * offset in it from the .ko's symbol table. Checked before it is used. */
+ * offset in it from the .ko's symbol table. Checked before it is used.
+ */
 static unsigned long data_base, tag_off;
 module_param(data_base, ulong, 0444);
 module_param(tag_off, ulong, 0444);
@@ -215,7 +222,8 @@ static int parse_once(void)
 
 /* The module's allocation as its wrapper makes it: kzalloc(size, GFP_KERNEL)
  * with the size known only at run time, on the cache that kzalloc's inline
- * picks for a constant size. */
+ * picks for a constant size.
+ */
 static void *bench_kzalloc(size_t size)
 {
 	const gfp_t flags = GFP_KERNEL | __GFP_ZERO;
@@ -239,7 +247,8 @@ static void replay_lookups(void)
 }
 
 /* The recorded reader calls made again, each into a scratch destination: the
- * look-ups and what the readers do with what they find. */
+ * look-ups and what the readers do with what they find.
+ */
 static void replay_readers(void)
 {
 	u8 bytes[SCRATCH_BYTES];
@@ -269,7 +278,8 @@ static void replay_readers(void)
 
 /* The floor of one parse: its look-ups, its two allocations and the release
  * of the working record; with print, one _printk a line of its lines, whose
- * text needs no more formatting. Returns the block, or NULL. */
+ * text needs no more formatting. Returns the block, or NULL.
+ */
 static void *floor_once(bool print, bool readers)
 {
 	void *record = bench_kzalloc(alloc_sizes[0]);
@@ -294,12 +304,14 @@ static void *floor_once(bool print, bool readers)
 
 /* The measured cases, in the order of a round; the mask is set before each.
  * READERS0 is the floor with the reader calls in place of the bare look-ups:
- * between the floor and the parse, it tells the readers' part from the rest. */
+ * between the floor and the parse, it tells the readers' part from the rest.
+ */
 enum bench_case { PARSE0, FLOOR0, READS, PARSE7, FLOOR7, READERS0, N_CASES };
 static const u32 case_mask[N_CASES] = { 0, 0, 0, 7, 7, 0 };
 
 /* One run of a case; *block gets what the caller frees outside the timed
- * part, as the parse's caller frees the block it is handed. */
+ * part, as the parse's caller frees the block it is handed.
+ */
 static bool run_case(enum bench_case c, void **block)
 {
 	struct qv7042_adsp_config *cfg = NULL;
@@ -326,7 +338,8 @@ static bool run_case(enum bench_case c, void **block)
 
 /* One round: loops runs of every case, the cases taking turns run by run so
  * that a slow spell of the machine falls on all of them alike; each run timed
- * on its own. t[c] gets case c's total; false when a run failed. */
+ * on its own. t[c] gets case c's total; false when a run failed.
+ */
 static bool time_round(struct qv7042_bench_tag *tag, u64 *t)
 {
 	unsigned int i;
@@ -372,13 +385,11 @@ static u64 permille(u64 a, u64 b)
 	return b ? div64_u64(a * 1000 + b / 2, b) : 0;
 }
 
-/* "X.XXX" of a ratio given in thousandths */
-#define PERMILLE(v) (v) / 1000, (v) % 1000
 
 static int run_bench(struct qv7042_bench_tag *tag)
 {
 	u32 saved = READ_ONCE(tag->level);
-	u64 *t[N_CASES], *all, *round, med[N_CASES];
+	u64 *t[N_CASES], *all, *round, med[N_CASES], r[8];
 	/* per-round ratios to the floor, mask 0 and 7: the least and the most */
 	u64 lo[2] = { U64_MAX, U64_MAX }, hi[2] = { 0, 0 }, q;
 	unsigned int r;
@@ -407,23 +418,30 @@ static int run_bench(struct qv7042_bench_tag *tag)
 	if (!rc) {
 		for (c = 0; c < N_CASES; c++)
 			med[c] = median(t[c], rounds);
+		/* Each ratio, in thousandths, is printed as "X.XXX". */
+		r[0] = permille(med[PARSE0], med[READS]);
+		r[1] = permille(med[PARSE7], med[READS]);
+		r[2] = permille(med[PARSE0], med[FLOOR0]);
+		r[3] = permille(med[PARSE7], med[FLOOR7]);
+		r[4] = lo[0];
+		r[5] = hi[0];
+		r[6] = lo[1];
+		r[7] = hi[1];
 		result_blob.size = scnprintf(result, sizeof(result),
 			"loops=%u rounds=%u lookups=%d lines=%d record_bytes=%zu block_bytes=%zu\n"
 			"reads_ns=%llu parse_mask0_ns=%llu parse_mask7_ns=%llu\n"
 			"floor_mask0_ns=%llu floor_mask7_ns=%llu readers_mask0_ns=%llu\n"
 			"mask0_ratio=%llu.%03llu mask7_ratio=%llu.%03llu\n"
 			"mask0_floor_ratio=%llu.%03llu mask7_floor_ratio=%llu.%03llu\n"
-			"mask0_floor_rounds=%llu.%03llu-%llu.%03llu "
-			"mask7_floor_rounds=%llu.%03llu-%llu.%03llu\n",
+			"mask0_floor_rounds=%llu.%03llu-%llu.%03llu mask7_floor_rounds=%llu.%03llu-%llu.%03llu\n",
 			loops, rounds, n_lookups, n_lines, alloc_sizes[0], alloc_sizes[1],
 			div_u64(med[READS], loops), div_u64(med[PARSE0], loops),
 			div_u64(med[PARSE7], loops), div_u64(med[FLOOR0], loops),
 			div_u64(med[FLOOR7], loops), div_u64(med[READERS0], loops),
-			PERMILLE(permille(med[PARSE0], med[READS])),
-			PERMILLE(permille(med[PARSE7], med[READS])),
-			PERMILLE(permille(med[PARSE0], med[FLOOR0])),
-			PERMILLE(permille(med[PARSE7], med[FLOOR7])),
-			PERMILLE(lo[0]), PERMILLE(hi[0]), PERMILLE(lo[1]), PERMILLE(hi[1]));
+			r[0] / 1000, r[0] % 1000, r[1] / 1000, r[1] % 1000,
+			r[2] / 1000, r[2] % 1000, r[3] / 1000, r[3] % 1000,
+			r[4] / 1000, r[4] % 1000, r[5] / 1000, r[5] % 1000,
+			r[6] / 1000, r[6] % 1000, r[7] / 1000, r[7] % 1000);
 	}
 	kfree(all);
 	return rc;
@@ -480,8 +498,8 @@ static int __init qv7042_bench_init(void)
 	unregister_kprobes(probes, ARRAY_SIZE(probes));
 	if (rc || !n_lookups || n_lookups == MAX_LOOKUPS || n_allocs != 2 || !n_lines ||
 	    lines_overflowed || !n_reader_calls || readers_overflowed || too_long_array()) {
-		pr_err(MARK "recording parse: rc=%d lookups=%d allocations=%d lines=%d%s "
-		       "reader calls=%d%s\n", rc, n_lookups, n_allocs, n_lines,
+		pr_err(MARK "recording parse: rc=%d lookups=%d allocations=%d lines=%d%s reader calls=%d%s\n",
+		       rc, n_lookups, n_allocs, n_lines,
 		       lines_overflowed ? "+" : "", n_reader_calls, readers_overflowed ? "+" : "");
 		rc = rc ?: -EIO;
 		goto put;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_adsp_dts: module metadata, the export of the entry point, and the
- * one allocation wrapper the C++ code needs (kzalloc is a kernel inline). */
+ * one allocation wrapper the C++ code needs (kzalloc is a kernel inline).
+ */
 #include <linux/module.h>
 #include <linux/slab.h>
 
@@ -27,6 +28,10 @@ void *qv7042_kzalloc(size_t size)
 	return kmalloc_trace(kmalloc_caches[kmalloc_type(flags)][index], flags, size);
 }
 
+/* Defined in qv7042_adsp/qv7042_adsp_dts.cpp and documented where it is
+ * declared, in qv7042_adsp/qv7042_adsp.h; being C++, it cannot have its export
+ * right after it, as checkpatch would have it.
+ */
 EXPORT_SYMBOL(qv7042_adsp_parse_dts);
 
 MODULE_LICENSE("GPL v2");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0
 /* qv7042_adsp_dts_kunit: tarvel's readers against the kernel's own property
- * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory. */
+ * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory.
+ */
 #include <kunit/test.h>
 #include <linux/module.h>
 #include <linux/of.h>
@@ -10,24 +11,28 @@
 
 #include "include/dts/tarvel.h"
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_catalogue_defaults.h"
 
 #define TAG "wireless_qv7042_dts"
 /* The property under test. The decoy, linked before it, holds other bytes
- * under a longer name that begins with PROP: only an exact match finds PROP. */
+ * under a longer name that begins with PROP: only an exact match finds PROP.
+ */
 #define PROP "qv7042,kunit"
 #define DECOY "qv7042,kunit-decoy"
 #define U32_DEF 0x600dd3fu
 #define U32_UNTOUCHED 0x5a5a5a5au
 #define BYTE_UNTOUCHED 0xa5
 /* The longest byte array the parse reads (an RX FOD set), and guard bytes
- * after a destination, where no reader may write. */
+ * after a destination, where no reader may write.
+ */
 #define U8_READ_MAX 30
 #define GUARD 4
 
 /* ---- Nodes in memory ---- */
 
 /* One property as the node carries it: absent, present with a NULL value and
- * length 0 (as properties created at run time can be), or present with bytes. */
+ * length 0 (as properties created at run time can be), or present with bytes.
+ */
 enum prop_shape { PROP_MISSING, PROP_NULL, PROP_BYTES };
 
 struct prop_def {
@@ -43,7 +48,8 @@ struct prop_def {
  * the properties are linked in the order given. No boot device tree needed.
  * Each value is copied into an allocation of exactly its length (an empty one
  * gets ZERO_SIZE_PTR, which faults when read), so that KASAN reports a read
- * past a value's end: a string literal's byte [len] would be its NUL. */
+ * past a value's end: a string literal's byte [len] would be its NUL.
+ */
 static struct device_node *kunit_node(struct kunit *test, const struct prop_def *defs, int n)
 {
 	struct device_node *np = kunit_kzalloc(test, sizeof(*np), GFP_KERNEL);
@@ -95,9 +101,9 @@ struct reader_case {
 
 /* 76 one-letter strings: one more than the 15 rows of 5 the parse reads. */
 #define X4 "x\0x\0x\0x\0"
-#define X20 X4 X4 X4 X4 X4
-#define X76 X20 X20 X20 X4 X4 X4 X4
-#define X75 X20 X20 X20 X4 X4 X4 "x\0x\0x\0"
+#define X20 "x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0x\0"
+#define X76 (X20 X20 X20 X4 X4 X4 X4)
+#define X75 (X20 X20 X20 X4 X4 X4 "x\0x\0x\0")
 
 static const struct reader_case reader_cases[] = {
 	/* u32: one big-endian cell. */
@@ -183,7 +189,8 @@ static void check_u32(struct kunit *test, const struct reader_case *c, struct de
 	} else {
 		KUNIT_EXPECT_EQ(test, k_out, U32_UNTOUCHED);
 		/* Deliberately unlike the kernel: on failure tarvel stores the
-		 * default, so a caller never has to store it beforehand. */
+		 * default, so a caller never has to store it beforehand.
+		 */
 		KUNIT_EXPECT_EQ(test, t_out, U32_DEF);
 	}
 }
@@ -221,7 +228,8 @@ static void check_count_strings(struct kunit *test, const struct reader_case *c,
 	KUNIT_EXPECT_EQ(test, k_rc, c->kernel_rc);
 	if (k_rc > 0 && (u32)k_rc > c->arg * c->cols)
 		/* Deliberately unlike the kernel, which counts them all: tarvel
-		 * refuses a list longer than its caller has rows for. */
+		 * refuses a list longer than its caller has rows for.
+		 */
 		KUNIT_EXPECT_EQ(test, t_rc, -EINVAL);
 	else
 		KUNIT_EXPECT_EQ(test, t_rc, k_rc);
@@ -274,21 +282,13 @@ static void tarvel_reader_vs_kernel(struct kunit *test)
 #define FIELD(f) offsetof(struct qv7042_adsp_config, f)
 #define RX_FOD_ENTRY(i) (FIELD(rx_fod_data_config) + (i) * sizeof(struct qv7042_rx_fod_data_config))
 
-/* The words a node without properties still gets, as little-endian bytes. */
+/* The words a node without properties still gets, as little-endian bytes:
+ * the catalogue's defaults, written out by the build (kunit_defaults.cpp).
+ */
 static const struct {
 	size_t offset;
 	u32 value;
-} parse_defaults[] = {
-	{ FIELD(rx_ss_good_lth), 110 },
-	{ FIELD(full_bridge_ith), 200 },
-	{ FIELD(tx_ping_ocp_th), 2500 },
-	{ FIELD(tx_fod_fop), 1300 },
-	{ FIELD(tx_fod_lv_cur), 1050 },
-	{ FIELD(tx_fod_hv_cur), 800 },
-	{ FIELD(tx_fod_voltage), 7000 },
-	{ FIELD(tx_fod_trig_cnt), 5 },
-	{ FIELD(tx_fod_pre_trig_cnt), 3 },
-};
+} parse_defaults[] = { QV7042_CATALOGUE_DEFAULTS };
 
 /* Bytes the block holds at an offset, beyond the defaults. */
 struct block_bytes {
@@ -345,8 +345,13 @@ static const struct parse_case parse_cases[] = {
 			AT(RX_FOD_ENTRY(0), "\x00" FOD30),
 			AT(RX_FOD_ENTRY(1), "\x01" FOD30_B),
 			/* version 0x8866; reserved 0; sets 0, 2, 4 and 7 */
-			AT(FIELD(multi_tx_config), "\x66\x88\x00\x00" "\x00\x00\x00\x00"
-			   "\x00\x00\x00\x00" "\x02\x00\x00\x00" "\x04\x00\x00\x00" "\x07\x00\x00\x00"),
+			AT(FIELD(multi_tx_config),
+			   "\x66\x88\x00\x00"
+			   "\x00\x00\x00\x00"
+			   "\x00\x00\x00\x00"
+			   "\x02\x00\x00\x00"
+			   "\x04\x00\x00\x00"
+			   "\x07\x00\x00\x00"),
 			AT(FIELD(rx_epp_pt_ploss), FOD30),
 		},
 	},
@@ -377,7 +382,8 @@ static int count_props(const struct prop_def *defs)
 }
 
 /* Compares the whole block with what is expected and names the first byte
- * that differs, so a fault shows as one line with its offset. */
+ * that differs, so a fault shows as one line with its offset.
+ */
 static void expect_block(struct kunit *test, const u8 *got, const u8 *want)
 {
 	int first = -1, differ = 0, i;
@@ -467,11 +473,12 @@ static void parse_null_argument(struct kunit *test)
 }
 
 /* The rows of each table, said before the cases run: the harness compares
- * them with the rows KTAP reports, so a row that never ran is seen. */
+ * them with the rows KTAP reports, so a row that never ran is seen.
+ */
 static int qv7042_kunit_rows(struct kunit_suite *suite)
 {
-	pr_info("%s: rows tarvel_reader_vs_kernel=%zu parse_fills_block=%zu "
-		"parse_null_argument=%zu\n", suite->name, ARRAY_SIZE(reader_cases),
+	pr_info("%s: rows tarvel_reader_vs_kernel=%zu parse_fills_block=%zu parse_null_argument=%zu\n",
+		suite->name, ARRAY_SIZE(reader_cases),
 		ARRAY_SIZE(parse_cases), ARRAY_SIZE(null_cases));
 	return 0;
 }

@@ -4,7 +4,8 @@
  * allocation of exactly its length, parses each copy between begin/end lines,
  * makes the null-argument calls, and exposes each block in debugfs; writing
  * "free", "stress N" or "failslab" to its control file releases the blocks,
- * runs N more parses, or fails each allocation of a parse in turn. */
+ * runs N more parses, or fails each allocation of a parse in turn.
+ */
 #include <linux/atomic.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
@@ -41,7 +42,8 @@ static char failslab_result[512] = "not run\n";
 static struct debugfs_blob_wrapper failslab_blob = { failslab_result, 8 };
 static DEFINE_MUTEX(control_lock);
 
-/* ---- Nodes whose values the kernel's checkers can see around ---- */
+/* ---- Nodes whose values the kernel's checkers can see around ----
+ */
 
 /*
  * The boot tree's values live inside the flattened blob, where neither KASAN
@@ -72,7 +74,8 @@ static struct device_node *copy_node(const struct device_node *from)
 	if (!np)
 		return NULL;
 	/* of_node_init() is not usable from a module: it needs of_node_ktype. The
-	 * copy is never passed to anything that takes a reference on it. */
+	 * copy is never passed to anything that takes a reference on it.
+	 */
 	fwnode_init(&np->fwnode, &of_fwnode_ops);
 	np->name = from->name;
 	np->full_name = from->full_name;
@@ -185,7 +188,8 @@ static int parse_allocs;
 /* failslab's target: the fail_at-th allocation of the product modules in
  * fail_task gets the task's fail_nth set to 1 at its entry, so the very next
  * fault site, its own, fails: no other allocation of the task counts, and no
- * cache has to be named. */
+ * cache has to be named.
+ */
 static struct task_struct *fail_task;
 static int fail_at;
 static atomic_t fail_seen = ATOMIC_INIT(0);
@@ -343,7 +347,8 @@ static void null_calls(struct device_node *np)
 }
 
 /* What a checker's report adds to the taint mask: a KASAN or slub_debug report
- * (B), a warning (W), an oops (D). */
+ * (B), a warning (W), an oops (D).
+ */
 static bool reported(void)
 {
 	return test_taint(TAINT_BAD_PAGE) || test_taint(TAINT_WARN) || test_taint(TAINT_DIE);
@@ -353,7 +358,8 @@ static bool reported(void)
  * of its node. The loop stops at the first parse after which a checker has
  * reported, so that the first report is not pushed out of the log buffer by
  * thousands more like it. (One thread: under qemu's emulation two threads of
- * parses that log took four times as long as one.) */
+ * parses that log took four times as long as one.)
+ */
 static void stress(unsigned long loops)
 {
 	unsigned long i, mismatches = 0, failures = 0;
@@ -383,7 +389,7 @@ static void stress(unsigned long loops)
 		  atomic_read(&allocs) - before, atomic_read(&frees) - freed, failures, mismatches,
 		  stopped ? " stopped=reported" : "");
 	stress_blob.size = strlen(stress_result);
-	pr_info(MARK "stress %s", stress_result);
+	pr_info(MARK "%s %s", __func__, stress_result);
 }
 
 #ifdef CONFIG_FAULT_INJECTION

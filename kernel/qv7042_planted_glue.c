@@ -8,7 +8,8 @@
  * - "local-bounds" reads in C++ past a local array through a pointer into it
  *   (UBSAN local-bounds).
  * The last three trap and oops the writing task: write from a process of its
- * own. Loaded only after the clean checks. */
+ * own. Loaded only after the clean checks.
+ */
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/module.h>
@@ -19,6 +20,9 @@
 #define MARK "qv7042_planted: "
 #define LEAK_SIZE 1234
 
+/* Defined in qv7042_planted.cpp, for this file alone: a header would only
+ * move these two lines (checkpatch's "externs should be avoided").
+ */
 unsigned char qv7042_planted_read_past(const unsigned char *p, unsigned long n);
 long qv7042_planted_call_as_other(void *fn, long arg);
 int qv7042_planted_index_past(unsigned long i);
@@ -32,11 +36,14 @@ static int qv7042_planted_target(const char *s)
 }
 
 /* Kept out of the compiler's sight, so that no optimisation (LTO included)
- * turns the indirect call into a direct one, which kCFI would not check. */
+ * turns the indirect call into a direct one, which kCFI would not check: the
+ * volatile checkpatch warns of is the point here.
+ */
 static void *volatile call_target = qv7042_planted_target;
 
 /* One past the last element of the C++ functions' local arrays of four; read at
- * run time, so that no constant reaches the checks. */
+ * run time, so that no constant reaches the checks.
+ */
 static volatile unsigned long past_end = 4;
 
 static noinline void qv7042_planted_bounds(void)

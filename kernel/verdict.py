@@ -4,11 +4,21 @@ import os
 import re
 from collections import namedtuple
 
-from commands import log
-from modules import KUNIT, MODULES, PLANTED
+from commands import HarnessError, log
+from modules import KUNIT, MODULES, PLANTED, REPO
 from case_nodes import case_base
 
-BLOCK_SIZE = 1104
+def module_block_size():
+    """QV7042_ADSP_CONFIG_SIZE as the module's header defines it (and the header
+    asserts it of the block's declaration), so the harness holds no copy of it."""
+    with open(os.path.join(REPO, "qv7042_adsp", "qv7042_adsp.h")) as f:
+        m = re.search(r"^#define QV7042_ADSP_CONFIG_SIZE (\d+)$", f.read(), re.M)
+    if not m:
+        raise HarnessError("qv7042_adsp/qv7042_adsp.h defines no QV7042_ADSP_CONFIG_SIZE")
+    return int(m.group(1))
+
+
+BLOCK_SIZE = module_block_size()
 # What one full parse takes from the kernel's allocators and gives back, counted at
 # their entry points: the working record and the block; the working record.
 ALLOCS_PER_PARSE = 2

@@ -35,3 +35,28 @@ $(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
 .PHONY: test-kernel-planted
 test-kernel-planted: build
 	kernel/run --planted --tool $(BUILD)/qv7042-dts $(BUILD)/kernel-planted
+
+# The module's C files as checkpatch.pl of Debian's linux-source-6.1 reads them: no
+# error and no warning, but for three kinds each explained in a comment where it stands
+# (exports of functions defined in C++, the planted module's two C++ prototypes and its
+# volatile call target).
+HOST_PACKAGES += linux-source-6.1 perl
+TEST_TARGETS += test-checkpatch
+CHECKPATCH_TARBALL = /usr/src/linux-source-6.1.tar.xz
+CHECKPATCH = $(BUILD)/checkpatch/scripts/checkpatch.pl
+CHECKPATCH_IGNORE = EXPORT_SYMBOL,AVOID_EXTERNS,VOLATILE
+
+.PHONY: test-checkpatch
+$(CHECKPATCH): $(CHECKPATCH_TARBALL)
+	rm -rf $(BUILD)/checkpatch
+	mkdir -p $(BUILD)/checkpatch
+	tar -xJf $(CHECKPATCH_TARBALL) -C $(BUILD)/checkpatch --strip-components=1 \
+		linux-source-6.1/scripts/checkpatch.pl linux-source-6.1/scripts/spelling.txt \
+		linux-source-6.1/scripts/const_structs.checkpatch
+	touch $@
+
+# Installed by deps (linux-source-6.1) when it is missing.
+$(CHECKPATCH_TARBALL): | deps
+
+test-checkpatch: $(CHECKPATCH)
+	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c

@@ -193,10 +193,23 @@ ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, rx_epp_pt_ploss, 986);
 ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, mode_cfg_para, 1016);
 ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, dummy_config, 1096);
 
-/* Builds a new zero-filled block from the node. On 0 the caller owns *para
- * (release it with kfree) and *size is 1104; -EINVAL for a null np, para or
- * size, -ENOMEM when an allocation fails; nothing is written on failure.
- * May sleep. */
+/**
+ * qv7042_adsp_parse_dts() - Build the ADSP parameter block from the chip's node.
+ * @np: the chip's device-tree node
+ * @para: where the new block is stored
+ * @size: where the block's size is stored
+ *
+ * Reads the node's properties into a new zero-filled block, each into its
+ * field; a word property the node lacks gets its default. Nothing is written
+ * through @para or @size on failure.
+ *
+ * Context: Process context; may sleep (the block is allocated with GFP_KERNEL).
+ * Return:
+ * * 0 - *@para is the block, which the caller owns and releases with kfree();
+ *   *@size is QV7042_ADSP_CONFIG_SIZE
+ * * -EINVAL - @np, @para or @size is NULL
+ * * -ENOMEM - an allocation failed
+ */
 int qv7042_adsp_parse_dts(struct device_node *np, struct qv7042_adsp_config **para, u32 *size);
 
 #ifdef __cplusplus

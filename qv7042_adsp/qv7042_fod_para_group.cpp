@@ -68,9 +68,8 @@ bool qv7042_parse_group_string(struct qv7042_dev_info *di, int k, const char *te
 void qv7042_parse_rx_fod_para_group(const struct device_node *np, struct qv7042_dev_info *di)
 {
 	const int max_strings = QV7042_FOD_PARA_GROUP_MAX * SC_TX_INFO_TOTAL;
-	unsigned int rows;
 	const char *fod_para_group_prop =
-		qv7042_props_of_step(QV7042_STEP_RX_FOD_PARA_GROUP, &rows)->name;
+		qv7042_props_of_step(QV7042_STEP_RX_FOD_PARA_GROUP, nullptr)->name;
 	int count = tarvel_read_count_strings(QV7042_LOG_TAG_TEXT, np, fod_para_group_prop,
 					      QV7042_FOD_PARA_GROUP_MAX, SC_TX_INFO_TOTAL);
 

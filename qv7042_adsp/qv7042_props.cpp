@@ -220,6 +220,7 @@ static_assert(QV7042_PROP_COUNT < 256, "a step's first row must fit its byte");
 extern "C" const struct qv7042_prop *qv7042_props_of_step(enum qv7042_prop_step step,
 							 unsigned int *count)
 {
-	*count = qv7042_steps.count[step];
+	if (count)
+		*count = qv7042_steps.count[step];
 	return qv7042_props + qv7042_steps.first[step];
 }

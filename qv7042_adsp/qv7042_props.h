@@ -56,7 +56,8 @@ struct qv7042_prop {
 /* Every property of the node, in the order a parse reads them when all are present. */
 extern const struct qv7042_prop qv7042_props[QV7042_PROP_COUNT];
 
-/* The rows of one step, consecutive in qv7042_props; *count gets their number. */
+/* The rows of one step, consecutive in qv7042_props; *count gets their number
+ * (count may be null, for a step of one row). */
 const struct qv7042_prop *qv7042_props_of_step(enum qv7042_prop_step step, unsigned int *count);
 
 /* The nine RX FOD set names, in index order (qv7042_rx_fod_tx_gear). */

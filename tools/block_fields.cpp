@@ -117,26 +117,45 @@ field_desc records(const char *name, unsigned off, unsigned size, const record_l
 }
 
 // Headings of the runs of fields in the text form, by the field that starts the run.
+// Decode's sections: one per step of the parse, in the catalogue's step order,
+// started by the first field of a step in block order (a field no property
+// fills stays in the section before it). The wiring step's fields are many, so
+// its lines have headings of their own instead.
+const char *const step_headings[] = {
+	"basic thresholds",                    // QV7042_STEP_BASIC_PARA
+	"RX FOD sets",                         // QV7042_STEP_RX_FOD_PARA
+	"FOD parameter groups",                // QV7042_STEP_RX_FOD_PARA_GROUP
+	"LDO configuration",                   // QV7042_STEP_LDO_CFG
+	nullptr,                               // QV7042_STEP_GPIO_IRQ_PARA: wiring_headings
+	"dummy load",                          // QV7042_STEP_DUMMY_CONFIG
+	"temperature steps (shared parser)",   // QV7042_STEP_RX_TEMP_PARA
+	"time steps (shared parser)",          // QV7042_STEP_RX_TIME_PARA
+	"EPP power loss",                      // QV7042_STEP_EPP_PLOSS
+	"TX FOD",                              // QV7042_STEP_TX_FOD_PARA
+	"mode configurations (shared parser)", // QV7042_STEP_RX_MODE_CFG_PARA
+};
+static_assert(sizeof(step_headings) / sizeof(step_headings[0]) == QV7042_STEP_COUNT,
+	      "every step of the catalogue needs its section heading");
+
 const struct {
 	const char *field, *heading;
-} headings[] = {
-	{ "rx_ldo_cfg_5v", "LDO configuration" },
-	{ "tx_q_limit", "TX FOD" },
-	{ "rx_ss_good_lth", "basic thresholds" },
+} wiring_headings[] = {
 	{ "gpio_en_type", "enable line" },
 	{ "gpio_sleep_en_type", "sleep-enable line" },
 	{ "gpio_pwr_good_type", "power-good line" },
 	{ "i2c_instance", "I2C" },
 	{ "irq_type", "interrupt" },
 	{ "enhance_ping_irq_type", "enhanced-ping interrupt" },
-	{ "temp_para", "temperature steps (shared parser)" },
-	{ "time_para", "time steps (shared parser)" },
-	{ "rx_fod_data_config", "RX FOD sets" },
-	{ "multi_tx_config", "FOD parameter groups" },
-	{ "rx_epp_cail_ploss", "EPP power loss" },
-	{ "mode_cfg_para", "mode configurations (shared parser)" },
-	{ "dummy_config", "dummy load" },
 };
+
+// The step that fills a block field, or -1 for a field no property fills.
+int step_of(const char *field)
+{
+	for (const qv7042_prop &p : qv7042_props)
+		if (strcmp(p.field, field) == 0)
+			return p.step;
+	return -1;
+}
 
 // The record layout of a string-list row's region.
 const record_layout *layout_of(const char *field)
@@ -196,10 +215,16 @@ std::vector<field_desc> make_block_fields()
 
 	std::sort(f.begin(), f.end(),
 		  [](const field_desc &a, const field_desc &b) { return a.offset < b.offset; });
-	for (field_desc &x : f)
-		for (const auto &h : headings)
+	int step = -1;
+	for (field_desc &x : f) {
+		int s = step_of(x.name);
+		if (s >= 0 && s != step)
+			x.group = step_headings[s];
+		step = s >= 0 ? s : step;
+		for (const auto &h : wiring_headings)
 			if (strcmp(h.field, x.name) == 0)
 				x.group = h.heading;
+	}
 	// What nothing covers is a gap.
 	std::vector<field_desc> out;
 	unsigned next = 0;

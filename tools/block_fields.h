@@ -42,7 +42,7 @@ struct record_layout {
 	std::vector<field_desc> members;
 };
 
-// Every block field in block order; together they cover the 1104 bytes once.
+// Every block field in block order; together they cover the block's bytes once.
 const std::vector<field_desc> &block_fields();
 
 // One value a block holds, the unit diff compares: a scalar, a byte array

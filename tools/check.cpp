@@ -4,31 +4,19 @@
 // as it is in the node), what it said (its log lines) and what it stored.
 #include "check.h"
 #include "check_parts.h"
+#include "dt_util.h"
+#include "parse_run.h"
 #include "tool_error.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libfdt.h>
-}
 
 namespace check_detail {
 namespace {
 std::vector<node_prop> node_properties(const dt_blob &blob, int node)
 {
 	std::vector<node_prop> out;
-	const void *fdt = blob.data.data();
-	int off;
-	fdt_for_each_property_offset(off, fdt, node)
-	{
-		int len = 0;
-		const char *name = nullptr;
-		const void *v = fdt_getprop_by_offset(fdt, off, &name, &len);
-		if (!v || !name)
-			continue;
-		out.push_back({ name, std::vector<unsigned char>((const unsigned char *)v,
-								  (const unsigned char *)v + len) });
-	}
+	for (const dt_property &p : dt_properties(blob.data.data(), node))
+		out.push_back({ p.name, std::vector<unsigned char>(p.value, p.value + p.len) });
 	return out;
 }
 } // namespace
@@ -61,12 +49,12 @@ bool set_was_read(const check_state &c, const std::string &set)
 }
 } // namespace check_detail
 
-check_report check_node(const dt_blob &blob, int node_offset)
+check_report check_node(const dt_blob &blob, int node_offset, const std::vector<node_note> &notes)
 {
 	using namespace check_detail;
 	check_state c{ blob, node_offset, observe_parse(blob, node_offset), {}, {}, {}, {} };
 	if (c.obs.rc != 0)
-		throw tool_error(blob.path, "qv7042_adsp_parse_dts returned " + std::to_string(c.obs.rc));
+		throw parse_failure(blob.path, c.obs.rc);
 	c.props = node_properties(blob, node_offset);
 	c.asked = names_asked(c.obs);
 	check_lengths(c);
@@ -77,13 +65,14 @@ check_report check_node(const dt_blob &blob, int node_offset)
 
 	check_report r;
 	r.input = blob.path;
-	char path[1024];
-	r.node = fdt_get_path(blob.data.data(), node_offset, path, sizeof(path)) == 0 ? path : "?";
-	r.findings = std::move(c.out);
+	r.node = dt_node_path(blob.data.data(), node_offset);
+	for (const node_note &n : notes) {
+		if (n.kind.empty())
+			r.warnings.push_back(n);
+		else
+			r.findings.push_back({ n.property, finding_severity::error, finding_kind::node,
+					       n.message, n.fix, {}, {} });
+	}
+	r.findings.insert(r.findings.end(), c.out.begin(), c.out.end());
 	return r;
-}
-
-finding node_finding(const node_note &n)
-{
-	return { n.property, finding_severity::error, finding_kind::node, n.message, n.fix, {}, {} };
 }

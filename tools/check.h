@@ -6,7 +6,6 @@
 
 #include "decode.h"
 #include "dt_input.h"
-#include "edit_distance.h"
 #include "node_choice.h"
 
 #include <ostream>
@@ -28,7 +27,7 @@
 	X(set_not_read)     /* error; check_groups: a selected set with no data */          \
 	X(list_length)      /* error; check_tables, check_groups: a string list's length */ \
 	X(table_value)      /* error; check_tables: a shared parser's row that ends it */   \
-	X(node)             /* error; node_choice (node_finding): not the module's node */  \
+	X(node)             /* error; node_choice (a note with a kind): not the module's node */ \
 	X(unknown_property) /* warning; check_names: a name the module never reads */
 
 #define CHECK_FINDING_KIND_ENUMERATOR(name) name,
@@ -62,13 +61,14 @@ struct check_report {
 	std::string input;
 	std::string node; // path of the node checked
 	std::vector<finding> findings;
+	std::vector<node_note> warnings; // the node's notes that are not findings
 };
 
-check_report check_node(const dt_blob &blob, int node_offset);
-
-// A note on the chosen node that has a kind (node_choice.h) as a finding: kind
-// node, an error.
-finding node_finding(const node_note &n);
+// notes: what the node's choice said about it (node_choice.h). Those with a
+// kind come first among the findings (kind node, errors); the rest are kept
+// as warnings.
+check_report check_node(const dt_blob &blob, int node_offset,
+			const std::vector<node_note> &notes = {});
 
 void write_check_text(std::ostream &out, const check_report &r);
 ordered_json check_json(const check_report &r);

@@ -47,7 +47,7 @@ std::vector<std::string> reachable_names(const dt_blob &blob, int node,
 				asked.push_back(e.name);
 			if (e.kind == event_kind::read_u8_array && e.rc != 0 && !before.count(e.name) &&
 			    !fixed.count(e.name)) {
-				todo.push_back({ e.name, e.arg });
+				todo.push_back({ e.name, e.asked });
 				fixed.insert(e.name);
 			}
 		}
@@ -71,7 +71,7 @@ const std::vector<std::string> &known_properties()
 		std::vector<std::pair<std::string, uint32_t>> seeds;
 		for (const parse_event &e : o.events)
 			if (e.kind == event_kind::read_u8_array && e.rc != 0)
-				seeds.push_back({ e.name, e.arg });
+				seeds.push_back({ e.name, e.asked });
 		for (const std::string &n : reachable_names(empty, node, seeds, asked))
 			asked.insert(n);
 		return std::vector<std::string>(asked.begin(), asked.end());
@@ -87,6 +87,6 @@ std::string why_unread(const parse_event &e)
 	if (e.value.empty())
 		return "is empty";
 	return "has " + std::to_string(e.value.size()) + (e.value.size() == 1 ? " byte" : " bytes") +
-	       " where " + std::to_string(e.arg) + " are read";
+	       " where " + std::to_string(e.asked) + " are read";
 }
 } // namespace check_detail

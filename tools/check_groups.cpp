@@ -84,14 +84,14 @@ std::vector<string_seen> strings_seen(check_state &c, size_t list_at, const std:
 		const parse_event &e = c.obs.events[i];
 		if (e.kind == event_kind::read_string_index && e.name == prop && e.rc != 0) {
 			add(c, { prop, finding_severity::error, finding_kind::list_length,
-				 "string " + std::to_string(e.arg) + " cannot be fetched (reader result " +
+				 "string " + std::to_string(e.asked) + " cannot be fetched (reader result " +
 					 std::to_string(e.rc) + "): the module stops reading the list there",
 				 "write every entry as a terminated string", {}, {} });
 			*fetch_failed = true;
 			break;
 		}
 		if (e.kind == event_kind::read_string_index && e.name == prop)
-			strings.push_back({ e.arg, e.text, nullptr, {} });
+			strings.push_back({ e.asked, e.text, nullptr, {} });
 		else if (e.kind == event_kind::kstrtoint && !strings.empty())
 			strings.back().conv = &e;
 		else if (e.kind == event_kind::log && !strings.empty()) {
@@ -232,7 +232,7 @@ void check_groups(check_state &c)
 	if (!list.found)
 		return;
 	const qv7042_prop *row = catalogue_row(list.name);
-	group_list g{ list.name, row ? row->field : list.name, list.arg2, 0, 0 };
+	group_list g{ list.name, row ? row->field : list.name, list.per_row, 0, 0 };
 	if (!check_group_count(c, list, &g))
 		return;
 

@@ -4,6 +4,7 @@
 #include "binding_names.h"
 #include "block_fields.h"
 #include "check_parts.h"
+#include "edit_distance.h"
 
 #include <algorithm>
 #include <cctype>

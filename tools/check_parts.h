@@ -69,8 +69,8 @@ std::vector<std::string> fields_of(const std::string &prop);
 const block_leaf *leaf_at(const std::string &path);
 const qv7042_prop *catalogue_row(const std::string &prop);
 
-// check_tables.cpp: the length of a string list read in rows of read.arg2
-// strings, at most read.arg rows (fod_para_group's groups, a shared parser's
+// check_tables.cpp: the length of a string list read in rows of read.per_row
+// strings, at most read.asked rows (fod_para_group's groups, a shared parser's
 // rows). The one wording of "too many strings", "not strings" and "not a
 // multiple of"; each caller adds what that costs.
 enum class list_fault {

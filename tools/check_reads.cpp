@@ -35,10 +35,10 @@ void check_lengths(check_state &c)
 						  e.name + " = <value>;"
 					: "write exactly one 32-bit cell: " + e.name + " = <value>;";
 			add(c, f);
-		} else if (e.kind == event_kind::read_u8_array && len != e.arg) {
+		} else if (e.kind == event_kind::read_u8_array && len != e.asked) {
 			finding f{ e.name, finding_severity::error, finding_kind::length, "", "", {}, {} };
-			std::string want = std::to_string(e.arg) + " bytes";
-			if (len < e.arg) {
+			std::string want = std::to_string(e.asked) + " bytes";
+			if (len < e.asked) {
 				f.message = (len == 0 ? std::string("is empty")
 						      : "has " + std::to_string(len) + " bytes") +
 					    ", the module reads " + want +
@@ -47,11 +47,11 @@ void check_lengths(check_state &c)
 					hex_bytes(e.value, 0, len) + (len ? " " : "") + "..];";
 			} else {
 				f.message = "has " + std::to_string(len) + " bytes, the module reads " +
-					    want + ": only the first " + std::to_string(e.arg) + " (" +
-					    hex_bytes(e.value, 0, e.arg) + ") are used, the other " +
-					    std::to_string(len - e.arg) + " are dropped";
+					    want + ": only the first " + std::to_string(e.asked) + " (" +
+					    hex_bytes(e.value, 0, e.asked) + ") are used, the other " +
+					    std::to_string(len - e.asked) + " are dropped";
 				f.fix = "write exactly " + want + ": " + e.name + " = [..];";
-				bool cells = len == 4 * (size_t)e.arg;
+				bool cells = len == 4 * (size_t)e.asked;
 				for (size_t i = 0; cells && i < len; i += 4)
 					cells = e.value[i] == 0 && e.value[i + 1] == 0 && e.value[i + 2] == 0;
 				if (cells) {
@@ -77,7 +77,7 @@ void check_chains(check_state &c)
 		if (e.kind != event_kind::read_u8_array || e.rc == 0)
 			continue;
 		std::vector<std::string> later =
-			reachable_names(c.blob, c.node, { { e.name, e.arg } }, c.asked);
+			reachable_names(c.blob, c.node, { { e.name, e.asked } }, c.asked);
 		std::vector<std::string> cut;
 		for (const std::string &n : later)
 			if (in_node(c, n))
@@ -96,8 +96,8 @@ void check_chains(check_state &c)
 				   " only after it: " + (cut.size() > 1 ? "they are" : "it is") +
 				   " in the node but never read, and " +
 				   (fields.size() > 1 ? "their fields stay" : "its field stays") + " zero",
-			   e.found ? "give " + e.name + " exactly " + std::to_string(e.arg) + " bytes"
-				   : "add " + e.name + " (" + std::to_string(e.arg) +
+			   e.found ? "give " + e.name + " exactly " + std::to_string(e.asked) + " bytes"
+				   : "add " + e.name + " (" + std::to_string(e.asked) +
 					     " bytes), or drop the properties that depend on it",
 			   cut,
 			   fields };

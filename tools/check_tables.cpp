@@ -10,7 +10,7 @@ namespace check_detail {
 list_length measure_list(const parse_event &read, const char *row, int min_count)
 {
 	list_length m;
-	const unsigned rows = read.arg, cols = read.arg2, limit = rows * cols;
+	const unsigned rows = read.asked, cols = read.per_row, limit = rows * cols;
 	if (read.rc < min_count) {
 		size_t n = split_strings(read.value).size();
 		if (n > limit) {
@@ -56,7 +56,7 @@ void check_shared_tables(check_state &c)
 		if (!list || !list->found)
 			continue;
 		const std::string &prop = list->name;
-		const unsigned cols = list->arg2;
+		const unsigned cols = list->per_row;
 		list_length len = measure_list(*list, "row", 0);
 		if (len.fault == list_fault::too_many || len.fault == list_fault::not_strings) {
 			bool many = len.fault == list_fault::too_many;

@@ -1,7 +1,7 @@
 // Block to text and JSON, both driven by the field table.
 #include "decode.h"
 #include "block_fields.h"
-#include "dt_input.h"
+#include "dt_util.h"
 #include "tool_error.h"
 
 #include "../qv7042_adsp/qv7042_adsp.h"

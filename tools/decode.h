@@ -11,7 +11,8 @@
 
 using ordered_json = nlohmann::ordered_json;
 
-// The 1104 bytes of a block file; throws tool_error for any other size.
+// The bytes of a block file; throws tool_error for any size but the block's
+// (QV7042_ADSP_CONFIG_SIZE).
 std::vector<unsigned char> load_block_file(const std::string &path);
 // The same check for bytes already in memory.
 void check_block_size(const std::string &where, size_t size);

@@ -1,8 +1,8 @@
 // Field-level comparison of two blocks over the leaves of the field table.
 #include "diff.h"
-#include "chip_node.h"
 #include "dt_input.h"
 #include "dt_overlay.h"
+#include "dt_util.h"
 #include "node_choice.h"
 #include "parse_run.h"
 #include "tool_error.h"
@@ -12,25 +12,30 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sys/stat.h>
 
-std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o,
+std::vector<unsigned char> load_block_or_tree(const std::string &path, const tree_options &o,
 					      const std::string &side, std::string &absent)
 {
 	absent.clear();
-	// Standard input and live-tree directories are always device trees.
-	struct stat st;
-	if (path != "-" && !(stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+	// Standard input and live-tree directories are always device trees; a
+	// file read to see whether it is a block is handed on as read.
+	dt_blob loaded;
+	if (path == "-")
+		loaded = dt_load(path, o.include_dirs);
+	else if (is_directory(path))
+		loaded = dt_load_live_tree(path);
+	else {
 		std::vector<char> bytes = read_file(path);
 		bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
 						  path.compare(path.size() - 5, 5, ".dtsi") == 0);
 		if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
 			return std::vector<unsigned char>(bytes.begin(), bytes.end());
+		loaded = dt_load_bytes(path, std::move(bytes), o.include_dirs);
 	}
 
 	// Loading and the overlays fail as for any command; the node's choice
 	// names the side, since A and B are often the same file.
-	dt_blob blob = dt_apply_overlays(dt_load(path, o.include_dirs), o.overlays, o.include_dirs);
+	dt_blob blob = dt_apply_overlays(std::move(loaded), o.overlays, o.include_dirs);
 	node_choice choice;
 	try {
 		choice = dt_choose_node(blob, o.node);
@@ -43,7 +48,7 @@ std::vector<unsigned char> load_block_or_tree(const std::string &path, const blo
 	write_node_warnings(std::cerr, blob.path, choice.notes);
 	parse_result r = parse_node(blob, choice.offset, 0);
 	if (r.rc != 0)
-		throw tool_error(path, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
+		throw parse_failure(path, r.rc);
 	return r.block;
 }
 

@@ -4,24 +4,19 @@
 #define DIFF_H
 
 #include "block_fields.h"
+#include "chip_node.h"
 #include "decode.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-struct block_input_options {
-	std::string node;                      // --node, for device trees
-	std::vector<std::string> include_dirs; // -I, for device trees
-	std::vector<std::string> overlays;     // applied to a device tree, in order
-};
-
-// A 1104-byte file that is not a flattened tree is a block; anything else is
-// read as a device tree and parsed (its node's warnings go to stderr). A tree
+// A file of a block's size that is not a flattened tree is a block; anything
+// else is read as a device tree (o: its node, -I and overlays) and parsed (its node's warnings go to stderr). A tree
 // without the node (none with the chip's compatible, or none that --node
 // names) gives no block: the result is empty and absent says why. side ("A"
 // or "B") is named in the errors of the node's choice. Throws tool_error.
-std::vector<unsigned char> load_block_or_tree(const std::string &path, const block_input_options &o,
+std::vector<unsigned char> load_block_or_tree(const std::string &path, const tree_options &o,
 					      const std::string &side, std::string &absent);
 
 // The leaves whose bytes differ, in block order. An empty side (a tree with

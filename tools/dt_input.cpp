@@ -1,14 +1,11 @@
 // Loading and checking device trees.
 #include "dt_input.h"
 #include "dt_compile.h"
+#include "dt_util.h"
 #include "live_tree.h"
-#include "node_choice.h"
 #include "tool_error.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
@@ -28,28 +25,12 @@ std::vector<char> read_stdin()
 		throw tool_error(stdin_name, "read failed");
 	return bytes;
 }
+} // namespace
 
 bool is_directory(const std::string &path)
 {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-} // namespace
-
-std::vector<char> read_file(const std::string &path)
-{
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0)
-		throw tool_error(path, strerror(errno));
-	if (S_ISDIR(st.st_mode))
-		throw tool_error(path, "is a directory");
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
-		throw tool_error(path, strerror(errno));
-	std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if (in.bad())
-		throw tool_error(path, "read failed");
-	return bytes;
 }
 
 bool is_dtb(const std::vector<char> &bytes)
@@ -80,15 +61,25 @@ dt_blob dt_compile_text(const std::string &where, const std::string &source)
 	return dt_from_bytes(where, dt_compile_plain(where, source));
 }
 
+dt_blob dt_load_live_tree(const std::string &dir)
+{
+	return dt_from_bytes(dir, live_tree_blob(dir));
+}
+
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs,
 		const std::string &node_path)
 {
 	if (path != "-" && is_directory(path)) {
 		std::vector<char> along = live_tree_blob_along(path, node_path);
-		return dt_from_bytes(path, along.empty() ? live_tree_blob(path) : std::move(along));
+		return along.empty() ? dt_load_live_tree(path) : dt_from_bytes(path, std::move(along));
 	}
+	return dt_load_bytes(path, path == "-" ? read_stdin() : read_file(path), include_dirs);
+}
+
+dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
+		      const std::vector<std::string> &include_dirs)
+{
 	const std::string where = path == "-" ? stdin_name : path;
-	std::vector<char> bytes = path == "-" ? read_stdin() : read_file(path);
 	if (bytes.empty())
 		throw tool_error(where, "empty file");
 	if (is_dtb(bytes))
@@ -103,9 +94,4 @@ dt_blob dt_load(const std::string &path, const std::vector<std::string> &include
 							      include_dirs));
 	blob.from_source = true;
 	return blob;
-}
-
-int dt_select_node(const dt_blob &blob, const std::string &node_spec)
-{
-	return dt_choose_node(blob, node_spec).offset;
 }

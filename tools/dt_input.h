@@ -9,7 +9,9 @@
 
 struct dt_blob {
 	std::string path;       // where it came from, for messages
-	std::vector<char> data; // a DTB that passed fdt_check_full()
+	// A DTB: one loaded from input passed fdt_check_full(); check's probe
+	// trees (observe.h) are built in memory and may not.
+	std::vector<char> data;
 	bool from_source = false; // compiled here, with -@: a label it lacks was never written
 };
 
@@ -19,18 +21,22 @@ struct dt_blob {
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs = {},
 		const std::string &node_path = "");
 
+// The same for the bytes already read from path (a file, or "-" for standard
+// input), so a caller that looked at them first need not read them again.
+dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
+		      const std::vector<std::string> &include_dirs = {});
+
+// A live-tree directory (/proc/device-tree) as a checked blob.
+dt_blob dt_load_live_tree(const std::string &dir);
+
+// True when path names a directory (a live tree, for the tool).
+bool is_directory(const std::string &path);
+
 // Device-tree source text (no cpp), compiled by dtc and checked.
 dt_blob dt_compile_text(const std::string &where, const std::string &source);
 
 // A DTB already in memory (the bytes of a file), checked like a loaded one.
 dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes);
-
-// The node to parse, chosen as node_choice.h says (warnings dropped).
-// Returns its offset; throws tool_error when there is none.
-int dt_select_node(const dt_blob &blob, const std::string &node_spec);
-
-// Reads a whole file; throws tool_error with the system's reason.
-std::vector<char> read_file(const std::string &path);
 
 // True when the bytes start with the flattened-tree magic.
 bool is_dtb(const std::vector<char> &bytes);

@@ -1,5 +1,6 @@
 // Overlays applied one after another to a copy of the base that has room for them.
 #include "dt_overlay.h"
+#include "dt_util.h"
 #include "tool_error.h"
 
 #include <cstdio>
@@ -29,12 +30,6 @@ std::string string_prop(const void *fdt, int node, const char *name)
 	return v && len > 0 && memchr(v, '\0', (size_t)len) ? std::string(v) : std::string();
 }
 
-std::string path_of(const void *fdt, int node)
-{
-	char path[4096];
-	return fdt_get_path(fdt, node, path, sizeof(path)) == 0 ? path : "?";
-}
-
 // A label of __fixups__ that the base resolves: __symbols__ names a node it has.
 bool base_has_label(const void *base, const char *label)
 {
@@ -55,21 +50,18 @@ std::string missing_reference(const void *base, const void *overlay)
 			continue;
 		std::string target_path = string_prop(overlay, fragment, "target-path");
 		if (!target_path.empty() && fdt_path_offset(base, target_path.c_str()) < 0)
-			return "target-path \"" + target_path + "\" of " + path_of(overlay, fragment);
+			return "target-path \"" + target_path + "\" of " + dt_node_path(overlay, fragment);
 	}
 	int fixups = fdt_subnode_offset(overlay, 0, "__fixups__");
 	// Each fixup is "<node path>:<property>:<offset>"; a fragment's target is
 	// "<fragment>:target:0".
 	for (bool targets : { true, false }) {
-		int prop;
 		if (fixups >= 0)
-			fdt_for_each_property_offset(prop, overlay, fixups)
-			{
-				const char *label = nullptr;
-				int n = 0;
-				const char *v = static_cast<const char *>(
-					fdt_getprop_by_offset(overlay, prop, &label, &n));
-				if (!v || !label || base_has_label(base, label))
+			for (const dt_property &p : dt_properties(overlay, fixups)) {
+				const char *label = p.name;
+				const char *v = reinterpret_cast<const char *>(p.value);
+				int n = p.len;
+				if (base_has_label(base, label))
 					continue;
 				for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1) {
 					std::string ref(v + at, strnlen(v + at, (size_t)(n - at)));
@@ -96,7 +88,7 @@ std::string missing_reference(const void *base, const void *overlay)
 		if (phandle != 0xffffffff && fdt_node_offset_by_phandle(base, phandle) < 0) {
 			char hex[16];
 			snprintf(hex, sizeof(hex), "0x%x", phandle);
-			return "target <" + std::string(hex) + "> of " + path_of(overlay, fragment);
+			return "target <" + std::string(hex) + "> of " + dt_node_path(overlay, fragment);
 		}
 	}
 	return "";

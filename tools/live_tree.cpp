@@ -4,6 +4,7 @@
 // on being opened, and no file is read that would take the tree past what a
 // flattened tree can hold.
 #include "live_tree.h"
+#include "dt_util.h"
 #include "tool_error.h"
 
 #include <algorithm>

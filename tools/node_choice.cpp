@@ -2,6 +2,7 @@
 // is absent, "okay" or "ok" (compared exactly), compatible strings are compared
 // without case, and a node under a disabled parent is never probed.
 #include "node_choice.h"
+#include "dt_util.h"
 #include "edit_distance.h"
 #include "tool_error.h"
 
@@ -15,12 +16,6 @@ extern "C" {
 }
 
 namespace {
-std::string path_of(const void *fdt, int node)
-{
-	char path[4096];
-	return fdt_get_path(fdt, node, path, sizeof(path)) == 0 ? path : "?";
-}
-
 std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
 {
 	std::vector<std::string> out;
@@ -141,7 +136,7 @@ std::string typo_hint(const void *fdt, const tree_scan &t)
 		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
 		size_t d = edit_distance(lower, want);
 		if (d > 0 && d <= 2)
-			out += (out.empty() ? "" : "; ") + path_of(fdt, k.node) + " has \"" + c + "\"";
+			out += (out.empty() ? "" : "; ") + dt_node_path(fdt, k.node) + " has \"" + c + "\"";
 	}
 	return out.empty() ? "" : "; likely a typo: " + out;
 }
@@ -157,18 +152,15 @@ std::string fragment_target(const void *fdt, int fragment)
 	const void *t = fdt_getprop(fdt, fragment, "target", &len);
 	if (!t || len != 4)
 		return "no target";
-	std::string ref = path_of(fdt, fragment) + ":target:0";
+	std::string ref = dt_node_path(fdt, fragment) + ":target:0";
 	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
-	int prop;
 	if (fixups >= 0)
-		fdt_for_each_property_offset(prop, fdt, fixups)
-		{
-			const char *label = nullptr;
-			int n = 0;
-			const char *v = static_cast<const char *>(fdt_getprop_by_offset(fdt, prop, &label, &n));
-			for (int at = 0; v && at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
+		for (const dt_property &p : dt_properties(fdt, fixups)) {
+			const char *v = reinterpret_cast<const char *>(p.value);
+			int n = p.len;
+			for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
 				if (ref == std::string(v + at, strnlen(v + at, (size_t)(n - at))))
-					return "target <&" + std::string(label) + ">";
+					return "target <&" + std::string(p.name) + ">";
 		}
 	char hex[16];
 	snprintf(hex, sizeof(hex), "0x%x", fdt32_ld(static_cast<const fdt32_t *>(t)));
@@ -201,7 +193,7 @@ std::vector<std::string> all_paths(const void *fdt)
 {
 	std::vector<std::string> out;
 	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
-		out.push_back(path_of(fdt, node));
+		out.push_back(dt_node_path(fdt, node));
 	return out;
 }
 
@@ -209,14 +201,9 @@ std::vector<std::string> names_in(const void *fdt, const char *node_path)
 {
 	std::vector<std::string> out;
 	int node = fdt_path_offset(fdt, node_path);
-	int prop;
 	if (node >= 0)
-		fdt_for_each_property_offset(prop, fdt, node)
-		{
-			const char *name = nullptr;
-			if (fdt_getprop_by_offset(fdt, prop, &name, nullptr) && name)
-				out.push_back(name);
-		}
+		for (const dt_property &p : dt_properties(fdt, node))
+			out.push_back(p.name);
 	return out;
 }
 
@@ -243,7 +230,7 @@ std::vector<std::string> components(const std::string &path)
 // most leading components with it, then those as deep as it, then by the
 // last component (the node's own name is what is usually right), then by the
 // whole.
-std::string nearest(const std::string &asked, std::vector<std::string> candidates)
+std::string three_nearest(const std::string &asked, std::vector<std::string> candidates)
 {
 	std::vector<std::string> want = components(asked);
 	auto score = [&](const std::string &c) {
@@ -276,7 +263,7 @@ int resolve(const dt_blob &blob, const std::string &spec)
 		int off = fdt_path_offset(fdt, spec.c_str());
 		if (off < 0)
 			throw tool_error(blob.path, "node " + spec + ": no such node; nearest: " +
-							    nearest(spec, all_paths(fdt)));
+							    three_nearest(spec, all_paths(fdt)));
 		return off;
 	}
 	std::string name = spec[0] == '&' ? spec.substr(1) : spec;
@@ -296,12 +283,12 @@ int resolve(const dt_blob &blob, const std::string &spec)
 		why = "node " + spec + ": " + head + " has no node " + rest.substr(1);
 	else if (labels.empty())
 		why += " (labels of a .dtb are known only when it was compiled with dtc -@)";
-	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + nearest(head, names)));
+	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + three_nearest(head, names)));
 }
 
 void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 {
-	std::string path = path_of(fdt, node);
+	std::string path = dt_node_path(fdt, node);
 	int at = disabled_at(fdt, node);
 	if (at >= 0) {
 		std::vector<std::string> status = strings_of(fdt, at, "status");
@@ -313,10 +300,10 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 					  "status = \"okay\"; or leave status out" });
 		else
 			notes.push_back({ "node", "status",
-					  "of " + path_of(fdt, at) + " is \"" + value +
+					  "of " + dt_node_path(fdt, at) + " is \"" + value +
 						  "\": the kernel does not probe the nodes under it, "
 						  "so the module never builds this block",
-					  "status = \"okay\"; in " + path_of(fdt, at) });
+					  "status = \"okay\"; in " + dt_node_path(fdt, at) });
 	}
 
 	if (!is_chip(fdt, node)) {
@@ -341,7 +328,7 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 	if (fragment >= 0)
 		notes.push_back({ "", "overlay",
 				  "the input is an overlay: " + path + " is parsed as it stands; " +
-					  path_of(fdt, fragment) + " is for " + fragment_target(fdt, fragment) +
+					  dt_node_path(fdt, fragment) + " is for " + fragment_target(fdt, fragment) +
 					  " of a base tree, whose node may hold more",
 				  "give the base tree and this file with --overlay to see what the board gets" });
 }
@@ -376,7 +363,7 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 	}
 	std::string paths;
 	for (int node : pick)
-		paths += (paths.empty() ? "" : ", ") + path_of(fdt, node);
+		paths += (paths.empty() ? "" : ", ") + dt_node_path(fdt, node);
 	std::string disabled = enabled.empty()	       ? ", all disabled"
 			       : chips.size() > pick.size() ? " (and " + std::to_string(chips.size() - pick.size()) +
 								      " disabled)"

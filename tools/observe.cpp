@@ -2,6 +2,7 @@
 // is recorded for the observing thread, then passed on unchanged to the real
 // function. Threads that observe nothing only pay a thread-local test.
 #include "observe.h"
+#include "dt_util.h"
 #include "parse_run.h"
 #include "tool_error.h"
 
@@ -35,14 +36,14 @@ thread_local std::vector<parse_event> *trace;
 // The read whose first property look-up is still to be seen.
 thread_local long open_read = -1;
 
-size_t begin(event_kind kind, const char *tag, const char *name, uint32_t arg, uint32_t arg2 = 0)
+size_t begin(event_kind kind, const char *tag, const char *name, uint32_t asked, uint32_t per_row = 0)
 {
 	parse_event e;
 	e.kind = kind;
 	e.tag = tag ? tag : "";
 	e.name = name ? name : "";
-	e.arg = arg;
-	e.arg2 = arg2;
+	e.asked = asked;
+	e.per_row = per_row;
 	trace->push_back(std::move(e));
 	open_read = (long)trace->size() - 1;
 	return trace->size() - 1;
@@ -187,13 +188,13 @@ observed_parse observe_parse(const dt_blob &blob, int node_offset)
 dt_blob with_property(const dt_blob &blob, int node_offset, const std::string &name,
 		      const std::vector<unsigned char> &value)
 {
-	char path[1024];
-	int rc = fdt_get_path(blob.data.data(), node_offset, path, sizeof(path));
+	std::string path;
+	int rc = dt_node_path(blob.data.data(), node_offset, path);
 	if (rc != 0)
 		throw tool_error(blob.path, fdt_strerror(rc));
 	std::vector<char> out(blob.data.size() + value.size() + name.size() + 64);
 	rc = fdt_open_into(blob.data.data(), out.data(), (int)out.size());
-	int node = rc == 0 ? fdt_path_offset(out.data(), path) : rc;
+	int node = rc == 0 ? fdt_path_offset(out.data(), path.c_str()) : rc;
 	if (node >= 0)
 		rc = fdt_setprop(out.data(), node, name.c_str(), value.data(), (int)value.size());
 	if (node < 0 || rc != 0)

@@ -1,8 +1,8 @@
 // Watching one real parse: every property reader call with what it asked for
 // and what it found, every number conversion, every shared-parser call and
 // every log line, in the order they happened, together with the block.
-// The readers are reached through the linker's --wrap (QV7042_OBSERVE_WRAP in
-// CMakeLists.txt): whatever links this file must link with those flags.
+// The readers are reached through the linker's --wrap (the link options of
+// qv7042_check in CMakeLists.txt): whatever links this file must link with them.
 #ifndef OBSERVE_H
 #define OBSERVE_H
 
@@ -26,10 +26,11 @@ struct parse_event {
 	event_kind kind;
 	std::string tag;  // the reader's tag: whose read it is
 	std::string name; // property name, or the shared parser's function name
-	// read_u32: default; read_u8_array: bytes asked for; read_count_strings:
-	// rows; read_string_index: index; kstrtoint: base
-	uint32_t arg = 0;
-	uint32_t arg2 = 0; // read_count_strings: strings per row
+	// What the call was given, by kind: read_u32 the default; read_u8_array
+	// the bytes asked for; read_count_strings the rows; read_string_index the
+	// index; kstrtoint the base.
+	uint32_t asked = 0;
+	uint32_t per_row = 0; // read_count_strings: strings per row
 	int rc = 0;        // the call's result (shared_parser: rows stored)
 	bool found = false;               // the property exists (reads only)
 	std::vector<unsigned char> value; // its bytes as found

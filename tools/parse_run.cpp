@@ -78,3 +78,8 @@ parse_result parse_node(const dt_blob &blob, int node_offset, unsigned int log_m
 	o.log_mask = log_mask;
 	return parse_once(&np, o);
 }
+
+tool_error parse_failure(const std::string &where, int rc)
+{
+	return tool_error(where, "qv7042_adsp_parse_dts returned " + std::to_string(rc));
+}

@@ -4,6 +4,7 @@
 #define PARSE_RUN_H
 
 #include "dt_input.h"
+#include "tool_error.h"
 
 #include "../host/host_env.h"
 #include "../qv7042_adsp/qv7042_adsp.h"
@@ -65,5 +66,8 @@ parse_result parse_once(device_node *np, const parse_options &o);
 // The tool's parse: the node of a DTB in memory with the given mask; the
 // block is released before returning.
 parse_result parse_node(const dt_blob &blob, int node_offset, unsigned int log_mask);
+
+// The tool's error for a parse of where's node that returned rc (not 0).
+tool_error parse_failure(const std::string &where, int rc);
 
 #endif

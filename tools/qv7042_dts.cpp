@@ -12,6 +12,8 @@
 #include "parse_run.h"
 #include "tool_error.h"
 
+#include "../qv7042_adsp/qv7042_adsp.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -21,8 +23,8 @@
 namespace {
 struct options {
 	std::string input, input_b;
-	tree_options tree;                  // --node, -I, --overlay (--overlay-a for diff)
-	std::vector<std::string> overlay_b; // --overlay-b of diff
+	tree_options tree; // --node, -I, --overlay
+	std::vector<std::string> overlay_a, overlay_b; // diff's --overlay-a and --overlay-b
 	std::string output;
 	unsigned int log_mask = 7;
 	std::string format;
@@ -59,7 +61,7 @@ int run_parse(const options &o)
 	for (const std::string &line : r.log)
 		std::cerr << line << '\n';
 	if (r.rc != 0)
-		throw tool_error(o.input, "qv7042_adsp_parse_dts returned " + std::to_string(r.rc));
+		throw parse_failure(o.input, r.rc);
 	if (o.format == "bin" || !o.output.empty()) {
 		if (!o.output.empty()) {
 			write_output(o.output, r.block);
@@ -92,18 +94,8 @@ int run_decode(const options &o)
 int run_check(const options &o)
 {
 	chip_node c = open_chip_node(o.input, o.tree);
-	check_report r = check_node(c.blob, c.offset);
-	// What is wrong with the node itself comes first; the rest stays a warning.
-	std::vector<finding> about_node;
-	std::vector<node_note> warnings;
-	for (const node_note &n : c.notes) {
-		if (n.kind.empty())
-			warnings.push_back(n);
-		else
-			about_node.push_back(node_finding(n));
-	}
-	write_node_warnings(std::cerr, c.blob.path, warnings);
-	r.findings.insert(r.findings.begin(), about_node.begin(), about_node.end());
+	check_report r = check_node(c.blob, c.offset, c.notes);
+	write_node_warnings(std::cerr, c.blob.path, r.warnings);
 	std::ostringstream out;
 	if (o.format == "json")
 		out << json_text(check_json(r));
@@ -119,7 +111,7 @@ int run_diff(const options &o)
 		throw tool_error("command line", "A and B cannot both be standard input");
 	std::string a_absent, b_absent;
 	std::vector<unsigned char> a = load_block_or_tree(
-		o.input, { o.tree.node, o.tree.include_dirs, o.tree.overlays }, "A", a_absent);
+		o.input, { o.tree.node, o.tree.include_dirs, o.overlay_a }, "A", a_absent);
 	std::vector<unsigned char> b = load_block_or_tree(
 		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b }, "B", b_absent);
 	// One side without the node is what an overlay that adds the chip gives
@@ -174,6 +166,13 @@ CLI::Validator log_mask_check()
 		"UINT in [0 - 4294967295]");
 }
 
+// --format, with the values a subcommand takes.
+void add_format_option(CLI::App *cmd, options &o, const char *help,
+		       const std::vector<std::string> &formats = { "text", "json" })
+{
+	cmd->add_option("--format", o.format, help)->check(CLI::IsMember(formats));
+}
+
 // A --node given empty is a mistake (an unset variable in a script), not a
 // request for the default node.
 std::string node_spec_check(std::string &value)
@@ -202,11 +201,14 @@ void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 			->allow_extra_args(false);
 		return;
 	}
-	cmd->add_option("--overlay-a", o.tree.overlays, "apply this overlay to A (repeatable)")
+	cmd->add_option("--overlay-a", o.overlay_a, "apply this overlay to A (repeatable)")
 		->allow_extra_args(false);
 	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
 		->allow_extra_args(false);
 }
+
+// The help texts give the block's size as the module defines it.
+const std::string block_bytes = std::to_string(QV7042_ADSP_CONFIG_SIZE);
 
 const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
 			  "(/proc/device-tree), or - for standard input";
@@ -218,7 +220,7 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "Examples:\n"
 		    "  qv7042-dts parse board.dts                  hex dump on stdout, log on stderr\n"
 		    "  qv7042-dts parse board.dts --format json    every field by name\n"
-		    "  qv7042-dts parse board.dtb -o block.bin     the 1104 raw bytes to a file\n"
+		    "  qv7042-dts parse board.dtb -o block.bin     the " + block_bytes + " raw bytes to a file\n"
 		    "  qv7042-dts parse board.dts --format bin > block.bin\n"
 		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n"
 		    "  qv7042-dts parse -I linux/include board.dts --node wlc\n"
@@ -227,8 +229,7 @@ CLI::App *add_parse(CLI::App &app, options &o)
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
-	cmd->add_option("--format", o.format, "hex (default), json, or bin (raw bytes)")
-		->check(CLI::IsMember({ "hex", "json", "bin" }));
+	add_format_option(cmd, o, "hex (default), json, or bin (raw bytes)", { "hex", "json", "bin" });
 	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
 		->check(log_mask_check());
 	return cmd;
@@ -236,14 +237,14 @@ CLI::App *add_parse(CLI::App &app, options &o)
 
 CLI::App *add_decode(CLI::App &app, options &o)
 {
-	CLI::App *cmd = app.add_subcommand("decode", "Show a 1104-byte block field by field");
-	cmd->footer("Exit status: 0 the block was shown, 2 an error (unreadable, or not 1104 bytes).\n"
+	CLI::App *cmd = app.add_subcommand("decode", "Show a " + block_bytes + "-byte block field by field");
+	cmd->footer("Exit status: 0 the block was shown, 2 an error (unreadable, or not " + block_bytes +
+		    " bytes).\n"
 		    "Examples:\n"
 		    "  qv7042-dts decode block.bin                 aligned text, grouped like the block\n"
 		    "  qv7042-dts decode block.bin --format json   the same as JSON (see docs/tool.md)\n");
-	cmd->add_option("BLOCK", o.input, "a block file of exactly 1104 bytes")->required();
-	cmd->add_option("--format", o.format, "text (default) or json")
-		->check(CLI::IsMember({ "text", "json" }));
+	cmd->add_option("BLOCK", o.input, "a block file of exactly " + block_bytes + " bytes")->required();
+	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
 
@@ -259,15 +260,14 @@ CLI::App *add_check(CLI::App &app, options &o)
 		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
-	cmd->add_option("--format", o.format, "text (default) or json")
-		->check(CLI::IsMember({ "text", "json" }));
+	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
 
 CLI::App *add_diff(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("diff", "Show the block fields in which A and B differ");
-	cmd->footer("A and B are each a block file (1104 bytes) or a device tree (.dts, .dtb),\n"
+	cmd->footer("A and B are each a block file (" + block_bytes + " bytes) or a device tree (.dts, .dtb),\n"
 		    "which is parsed first; a tree with no node to parse has no block, and every\n"
 		    "field of the other side is shown against \"(no node)\".\n"
 		    "Exit status: 0 equal, 1 different, 2 an input is unreadable or neither side has the node.\n"
@@ -279,8 +279,7 @@ CLI::App *add_diff(CLI::App &app, options &o)
 	cmd->add_option("A", o.input, "first block file or device tree")->required();
 	cmd->add_option("B", o.input_b, "second block file or device tree")->required();
 	add_tree_options(cmd, o, true);
-	cmd->add_option("--format", o.format, "text (default) or json")
-		->check(CLI::IsMember({ "text", "json" }));
+	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
 CLI::App *add_node(CLI::App &app, options &o)

@@ -108,7 +108,7 @@ TEST_P(SharedParser, WritesItsRowsAndNothingElse)
 	if (!c.value.empty())
 		props = std::string(property_of(c.parser)) + c.value + ";";
 	dt_blob blob = compile_dts_text(chip_source(props));
-	device_node np{ blob.data.data(), dt_select_node(blob, "") };
+	device_node np{ blob.data.data(), dt_choose_node(blob, "").offset };
 
 	const size_t guard = 64, rs = record_size(c.parser), n = records_of(c.parser);
 	alignas(16) unsigned char area[guard + 16 * 10 + guard];

@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <regex>
 #include <set>
 
 extern "C" {
@@ -24,7 +27,39 @@ TEST(Block, LayoutTableTilesTheBlockAndOrdersItsReads)
 			EXPECT_TRUE(reads.insert(r.read).second) << r.property << ": read " << r.read;
 		}
 	}
-	EXPECT_EQ(next, 1104u);
+	EXPECT_EQ(next, sizeof(qv7042_adsp_config)) << "the table and the block's declaration differ";
+}
+
+// The one place a test states the block's size, which the ADSP firmware
+// fixes: every other test takes it from the layout table, so a change of size
+// is made here on purpose and nowhere else.
+TEST(Block, SizeIsWhatTheFirmwareTakes)
+{
+	EXPECT_EQ(layout_block_size(), 1104u);
+}
+
+// The KUnit suite's expected defaults are what kernel/kunit_defaults.cpp writes
+// from the catalogue: the table's words whose default is not 0 (in any order).
+TEST(Block, KunitDefaultsHeaderHoldsTheTablesDefaults)
+{
+	FILE *p = popen(QV7042_KUNIT_DEFAULTS, "r");
+	ASSERT_NE(p, nullptr);
+	std::string text;
+	char buf[256];
+	for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;)
+		text.append(buf, n);
+	ASSERT_EQ(pclose(p), 0) << text;
+	std::vector<std::string> want, got;
+	for (const layout_row &w : word_layout_rows())
+		if (w.def != 0)
+			want.push_back(std::string(w.field) + " " + std::to_string(w.def));
+	static const std::regex row(R"(\{ offsetof\(struct qv7042_adsp_config, (\w+)\), (\d+)U \}, \\)");
+	for (std::sregex_iterator m(text.begin(), text.end(), row), end; m != end; ++m)
+		got.push_back((*m)[1].str() + " " + (*m)[2].str());
+	std::sort(got.begin(), got.end());
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(got, want) << text;
+	EXPECT_NE(text.find("#define QV7042_CATALOGUE_DEFAULTS \\\n"), std::string::npos) << text;
 }
 
 TEST(Block, NodeWithoutPropertiesGivesTheDefaultsAndZeroElsewhere)
@@ -51,7 +86,7 @@ TEST(Block, StepsAskForTheirPropertiesInSequenceOrder)
 TEST(Block, ExampleBoardSetsEveryProperty)
 {
 	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	for (const std::string &name : properties_in_read_order(false))
 		EXPECT_NE(fdt_getprop(blob.data.data(), node, name.c_str(), nullptr), nullptr)
 			<< "examples/board.dts has no " << name;
@@ -154,7 +189,7 @@ TEST(Block, NeverWrittenBytesStayZeroForEveryFixtureAndTheExample)
 		dt_blob blob = dt_load(path);
 		int node;
 		try {
-			node = dt_select_node(blob, "");
+			node = dt_choose_node(blob, "").offset;
 		} catch (const std::exception &) {
 			continue; // the node-selection fixtures have none or several nodes
 		}

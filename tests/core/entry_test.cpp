@@ -20,14 +20,13 @@ parse_result call(device_node *np, qv7042_adsp_config **para, u32 *size, unsigne
 	parse_options o;
 	o.log_mask = mask;
 	o.fail_at = fail_at;
-	o.keep_block = true;
 	o.null_para = !para;
 	o.null_size = !size;
 	if (para)
 		o.para_before = *para;
 	if (size)
 		o.size_before = *size;
-	parse_result r = parse_once(np, o);
+	parse_result r = parse_direct(np, o);
 	if (para)
 		*para = r.para;
 	if (size)
@@ -61,7 +60,7 @@ TEST_P(NullArgument, GivesMinus22TwoLinesAndTouchesNothing)
 {
 	const null_case &c = GetParam();
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NullArgument, ::testing::ValuesIn(null_cases),
 TEST(NullArgument, NodeIsNotReadWhenParaIsNull)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	std::vector<std::string> asked;
 	host_set_property_observer(
 		[](void *ctx, const device_node *, const char *name, const void *, int) {
@@ -119,7 +118,7 @@ TEST_P(AllocationFailure, GivesMinus12OnlyTheEntryLineAndReleasesWhatWasTaken)
 {
 	const alloc_failure_case &c = GetParam();
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	auto *sentinel = reinterpret_cast<qv7042_adsp_config *>(0x1234);
 	qv7042_adsp_config *cfg = sentinel;
 	u32 size = 0xdeadbeef;
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Allocation, AllocationFailure,
 TEST(Allocation, SuccessAllocatesTwiceAndReleasesOnlyTheWorkingRecord)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	qv7042_adsp_config *cfg = nullptr;
 	u32 size = 0;
 	parse_result r = call(&node, &cfg, &size);
@@ -169,7 +168,7 @@ TEST(Allocation, NoParseLeaksWhateverTheNode)
 TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 {
 	dt_blob blob = dt_load(QV7042_EXAMPLE_DTS);
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	qv7042_adsp_config *a = nullptr, *b = nullptr;
 	u32 size_a = 0, size_b = 0;
 	ASSERT_EQ(call(&node, &a, &size_a).rc, 0);
@@ -196,7 +195,7 @@ TEST(Calls, TwoCallsGiveEqualDistinctBlocks)
 TEST(ParseOnce, PutsTheMaskAndTheSinkBack)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	std::vector<std::string> outer;
 	host_printk_sink old_sink;
 	void *old_ctx;
@@ -226,7 +225,7 @@ TEST(ParseOnce, PutsTheMaskAndTheSinkBack)
 TEST(ParseOnce, WithdrawsAPlannedFailureTheParseDidNotReach)
 {
 	dt_blob blob = compile_dts_text(chip_source("gpio_en = <1>;"));
-	device_node node{ blob.data.data(), dt_select_node(blob, "") };
+	device_node node{ blob.data.data(), dt_choose_node(blob, "").offset };
 	parse_options o;
 	o.fail_at = 3; // a parse makes two attempts
 	parse_result first = parse_once(&node, o);

@@ -31,7 +31,7 @@ const std::vector<std::string> log_order_lines = {
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 13 = 0xb2",
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 14 = 0xd0",
 	"<6>[I/wireless_qv7042_dts] qv7042_parse_tx_fod_para: 15 = 0x0",
-	"<6>[I/wireless_qv7042_dts] qv7042_adsp_parse_dts size 1104",
+	"<6>[I/wireless_qv7042_dts] qv7042_adsp_parse_dts size " + std::to_string(layout_block_size()),
 };
 
 TEST(Log, EveryLineInOrderAndExactForm)
@@ -102,7 +102,7 @@ TEST(Log, MaskIsReadForEveryMessage)
 {
 	for (size_t after : { size_t(1), size_t(7), size_t(21) }) {
 		dt_blob blob = dt_load(fixture_path("log_order.dts"));
-		device_node np{ blob.data.data(), dt_select_node(blob, "") };
+		device_node np{ blob.data.data(), dt_choose_node(blob, "").offset };
 		mask_switch s{ {}, after };
 		parse_options o;
 		o.log_mask = 7;

@@ -27,16 +27,6 @@ std::string hex2(unsigned int v)
 }
 } // namespace
 
-dt_blob compile_dts_text(const std::string &source)
-{
-	return dt_compile_text("<test source>", source);
-}
-
-std::string chip_source(const std::string &props)
-{
-	return "/dts-v1/;\n/ {\n\tchip {\n\t\tcompatible = \"qv7042,adsp\";\n" + props + "\n\t};\n};\n";
-}
-
 std::string fixture_path(const std::string &name)
 {
 	return std::string(QV7042_FIXTURE_DIR) + "/" + name;
@@ -45,7 +35,7 @@ std::string fixture_path(const std::string &name)
 chip_parse parse_blob(const dt_blob &blob, unsigned int mask)
 {
 	chip_parse p;
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	host_property_observer old_obs;
 	void *old_ctx;
 	host_set_property_observer(record_lookup, &p.looked_up, &old_obs, &old_ctx);

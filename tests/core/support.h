@@ -4,8 +4,7 @@
 #define TESTS_CORE_SUPPORT_H
 
 #include "layout_table.h"
-#include "tools/dt_input.h"
-#include "tools/parse_run.h"
+#include "tests/common/trees.h"
 
 #include <cstdint>
 #include <string>
@@ -13,15 +12,9 @@
 
 #include <gtest/gtest.h>
 
-// 1104 bytes: where the tests' layout table ends.
+// The block's size: where the tests' layout table ends.
 extern const size_t block_size;
 using bytes = std::vector<unsigned char>;
-
-// dtc on the source text; the blob is checked like the tool checks one.
-dt_blob compile_dts_text(const std::string &source);
-
-// A tree whose one "qv7042,adsp" node holds the given property lines.
-std::string chip_source(const std::string &props);
 
 // A fixture file of tests/core/fixtures.
 std::string fixture_path(const std::string &name);

@@ -28,7 +28,7 @@ protected:
 	void SetUp() override
 	{
 		blob = compile_dts_text(chip_source(props));
-		np = { blob.data.data(), dt_select_node(blob, "") };
+		np = { blob.data.data(), dt_choose_node(blob, "").offset };
 		host_set_printk_sink(
 			[](void *ctx, int level, const std::string &text) {
 				static_cast<std::vector<std::string> *>(ctx)->push_back(

@@ -47,14 +47,14 @@ class alloc_failure : public ::testing::TestWithParam<node_case> {};
 TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everything)
 {
 	std::string source = GetParam().source();
-	dt_blob blob = source.empty() ? example_blob() : dts_blob(source);
-	int node = dt_select_node(blob, "");
+	dt_blob blob = source.empty() ? example_blob() : compile_dts_text(source);
+	int node = dt_choose_node(blob, "").offset;
 
 	// How many allocations a good parse makes, so that each one can be failed.
-	direct_parse good = parse_direct(blob, node);
+	parse_result good = parse_direct(blob, node, mask_left_alone());
 	ASSERT_EQ(good.rc, 0);
 	long attempts = good.attempts;
-	const std::vector<unsigned char> good_block = block_of(good);
+	const std::vector<unsigned char> good_block = kept_block(good);
 	kfree(good.para);
 	ASSERT_GE(attempts, 1) << "the parse allocated nothing";
 
@@ -63,7 +63,7 @@ TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everyt
 	for (long n = 1; n <= attempts; n++) {
 		SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(attempts) +
 			     " fails");
-		direct_parse p = parse_direct(blob, node, para_before, size_before, n);
+		parse_result p = parse_direct(blob, node, mask_left_alone(para_before, size_before, n));
 
 		EXPECT_EQ(p.rc, -12);
 		EXPECT_EQ(p.para, para_before) << "para written on failure";
@@ -75,9 +75,9 @@ TEST_P(alloc_failure, each_allocation_failing_returns_enomem_and_releases_everyt
 	}
 
 	// The allocator works again, and the parse with it.
-	direct_parse again = parse_direct(blob, node);
+	parse_result again = parse_direct(blob, node, mask_left_alone());
 	EXPECT_EQ(again.rc, 0);
-	EXPECT_EQ(block_of(again), good_block) << "block after the failed runs";
+	EXPECT_EQ(kept_block(again), good_block) << "block after the failed runs";
 	kfree(again.para);
 }
 

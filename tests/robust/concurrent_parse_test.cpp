@@ -45,12 +45,12 @@ void set_mask(u32 mask)
 TEST(concurrent_parse, blocks_and_logs_match_the_single_threaded_parse_while_the_mask_changes)
 {
 	dt_blob blob = example_blob();
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 
 	set_mask(LOG_ERR | LOG_WARNING | LOG_INFO);
-	direct_parse ref = parse_direct(blob, node);
+	parse_result ref = parse_direct(blob, node, mask_left_alone());
 	ASSERT_EQ(ref.rc, 0);
-	const std::vector<unsigned char> ref_block = block_of(ref);
+	const std::vector<unsigned char> ref_block = kept_block(ref);
 	kfree(ref.para);
 	ASSERT_GT(ref.log.size(), 20u) << "the example should log its groups and TX FOD bytes";
 
@@ -73,13 +73,13 @@ TEST(concurrent_parse, blocks_and_logs_match_the_single_threaded_parse_while_the
 		threads.emplace_back([&, t] {
 			thread_outcome &o = outcomes[(size_t)t];
 			for (int i = 0; i < parses_per_thread; i++) {
-				direct_parse p = parse_direct(blob, node);
+				parse_result p = parse_direct(blob, node, mask_left_alone());
 				o.parses++;
 				if (p.rc != 0) {
 					o.bad_rc++;
 					continue;
 				}
-				if (block_of(p) != ref_block) {
+				if (kept_block(p) != ref_block) {
 					if (!o.bad_blocks++)
 						o.first_fault = "block of parse " + std::to_string(i);
 				}

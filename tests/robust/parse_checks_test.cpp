@@ -16,8 +16,8 @@ const example_parse &example()
 {
 	static const example_parse e = [] {
 		dt_blob blob = example_blob();
-		direct_parse p = parse_direct(blob, dt_select_node(blob, ""));
-		example_parse r{ block_of(p), p.log };
+		parse_result p = parse_direct(blob, dt_choose_node(blob, "").offset, mask_left_alone());
+		example_parse r{ kept_block(p), p.log };
 		kfree(p.para);
 		return r;
 	}();
@@ -27,7 +27,7 @@ const example_parse &example()
 TEST(parse_checks, accept_a_real_parse)
 {
 	const example_parse &e = example();
-	ASSERT_EQ(e.block.size(), 1104u);
+	ASSERT_EQ(e.block.size(), layout_block_size());
 	check_block(e.block.data(), e.block.size());
 	check_log(e.log, e.block.data());
 }

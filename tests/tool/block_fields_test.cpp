@@ -23,7 +23,7 @@ TEST(BlockFields, LeavesTileTheBlockInOrder)
 		EXPECT_GT(l.size, 0u) << l.path;
 		next = l.offset + l.size;
 	}
-	EXPECT_EQ(next, 1104u) << "the leaves end at " << next;
+	EXPECT_EQ(next, layout_block_size()) << "the leaves end at " << next;
 }
 
 struct placed {
@@ -92,7 +92,7 @@ TEST(BlockFields, DiffNamesTheFieldOfEveryChangedByte)
 
 TEST(BlockFields, ValueTexts)
 {
-	std::vector<unsigned char> b(1104, 0);
+	std::vector<unsigned char> b(layout_block_size(), 0);
 	auto put32 = [&](unsigned off, uint32_t v) {
 		for (int i = 0; i < 4; i++)
 			b[off + i] = (unsigned char)(v >> (8 * i));

@@ -80,14 +80,8 @@ properties props_at(const std::vector<char> &dtb, const std::string &path)
 {
 	properties out;
 	int node = fdt_path_offset(dtb.data(), path.c_str());
-	int prop;
-	fdt_for_each_property_offset(prop, dtb.data(), node)
-	{
-		const char *name = nullptr;
-		int len = 0;
-		const char *v = static_cast<const char *>(fdt_getprop_by_offset(dtb.data(), prop, &name, &len));
-		out.emplace_back(name, std::string(v, (size_t)len));
-	}
+	for (const dt_property &p : dt_properties(dtb.data(), node))
+		out.emplace_back(p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len));
 	return out;
 }
 
@@ -201,7 +195,7 @@ TEST_P(BoardRoutes, SameBlockAndLogByEveryRoute)
 	};
 	parsed want = parse_run(with({ dir + "/merged.dtb" }, {}));
 	ASSERT_EQ(want.status, 0) << want.err;
-	ASSERT_EQ(want.block.size(), 1104u);
+	ASSERT_EQ(want.block.size(), layout_block_size());
 	ASSERT_FALSE(want.log.empty());
 
 	std::string source = bytes_text(read_file(board(c.board)));

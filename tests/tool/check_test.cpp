@@ -5,6 +5,7 @@
 #include "live_tree_dir.h"
 #include "tool_support.h"
 #include "tools/check.h"
+#include "tools/edit_distance.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ std::string listing(const check_report &r)
 check_report expect_findings(const std::string &path, const expectation &want)
 {
 	dt_blob blob = dt_load(path);
-	check_report r = check_node(blob, dt_select_node(blob, ""));
+	check_report r = check_node(blob, dt_choose_node(blob, "").offset);
 	for (const planted &p : want.mistakes) {
 		bool found = std::any_of(r.findings.begin(), r.findings.end(), [&](const finding &f) {
 			return names(f, p.property) && finding_kind_name(f.kind) == p.kind;
@@ -130,7 +131,7 @@ TEST_P(PlantedFixture, LiveTreeGivesTheSourcesReport)
 TEST(Check, ExampleBoardHasNoFindings)
 {
 	dt_blob blob = dt_load(TOOL_EXAMPLE_DTS);
-	check_report r = check_node(blob, dt_select_node(blob, ""));
+	check_report r = check_node(blob, dt_choose_node(blob, "").offset);
 	EXPECT_TRUE(r.findings.empty()) << listing(r);
 }
 
@@ -301,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Base, OneChange, testing::ValuesIn(changes),
 TEST(Check, MessagesSayWhatHappensAndWhatToWrite)
 {
 	dt_blob blob = dt_load(fixture("versions.dts"));
-	check_report r = check_node(blob, dt_select_node(blob, ""));
+	check_report r = check_node(blob, dt_choose_node(blob, "").offset);
 	ASSERT_EQ(r.findings.size(), 1u) << listing(r);
 	const finding &f = r.findings[0];
 	for (const char *want : { "\"8865\"", "group 1", "invalid tx version=34917", "2 groups" })
@@ -309,7 +310,7 @@ TEST(Check, MessagesSayWhatHappensAndWhatToWrite)
 	EXPECT_NE(f.fix.find("0x8865"), std::string::npos) << f.fix;
 
 	blob = dt_load(fixture("set_names.dts"));
-	r = check_node(blob, dt_select_node(blob, ""));
+	r = check_node(blob, dt_choose_node(blob, "").offset);
 	bool prefix = false, capitals = false;
 	for (const finding &g : r.findings) {
 		prefix |= g.message.find("\"rx_fod_9v_5v\"") != std::string::npos &&
@@ -342,7 +343,7 @@ TEST(Check, TyposNameTheMeantProperty)
 		body += (c.suggested ? "/delete-property/ " + std::string(c.meant) + "; " : std::string()) +
 			c.written + " = <1>;\n";
 	dt_blob blob = dt_load(base_with("typos_meant", body));
-	check_report r = check_node(blob, dt_select_node(blob, ""));
+	check_report r = check_node(blob, dt_choose_node(blob, "").offset);
 	for (const auto &c : cases) {
 		auto f = std::find_if(r.findings.begin(), r.findings.end(),
 				      [&](const finding &x) { return x.property == c.written; });
@@ -364,7 +365,7 @@ TEST(Check, ListEndingInALoneAcceptedVersion)
 		"lone_version",
 		"fod_para_group = \"8866\", \"rx_fod_5v_5v_common\", \"rx_fod_9v_5v_common\", "
 		"\"rx_fod_15v_9v_common\", \"rx_fod_20v_15v_common\", \"8867\";"));
-	check_report r = check_node(blob, dt_select_node(blob, ""));
+	check_report r = check_node(blob, dt_choose_node(blob, "").offset);
 	ASSERT_EQ(r.findings.size(), 1u) << listing(r);
 	EXPECT_EQ(r.findings[0].property, "fod_para_group");
 	EXPECT_EQ(r.findings[0].kind, finding_kind::list_length) << listing(r);

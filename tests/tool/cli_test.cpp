@@ -37,7 +37,8 @@ TEST(Cli, ParseFormats)
 	program_result json = run_tool({ "parse", base, "--format", "json" });
 	EXPECT_EQ(json.status, 0);
 	EXPECT_EQ(ordered_json::parse(json.out), decode_json(block));
-	EXPECT_NE(json.err.find("qv7042_adsp_parse_dts size 1104"), std::string::npos)
+	EXPECT_NE(json.err.find("qv7042_adsp_parse_dts size " + std::to_string(layout_block_size())),
+		  std::string::npos)
 		<< "the log still goes to stderr";
 
 	expect_error(run_tool({ "parse", base, "--format", "yaml" }), "command line");

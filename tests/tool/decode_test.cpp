@@ -25,15 +25,8 @@ struct node_prop {
 std::vector<node_prop> props_of(const dt_blob &blob, int node)
 {
 	std::vector<node_prop> out;
-	int off;
-	fdt_for_each_property_offset(off, blob.data.data(), node)
-	{
-		const char *name;
-		int len;
-		const unsigned char *v =
-			(const unsigned char *)fdt_getprop_by_offset(blob.data.data(), off, &name, &len);
-		out.push_back({ name, std::vector<unsigned char>(v, v + len) });
-	}
+	for (const dt_property &p : dt_properties(blob.data.data(), node))
+		out.push_back({ p.name, std::vector<unsigned char>(p.value, p.value + p.len) });
 	return out;
 }
 
@@ -115,7 +108,7 @@ TEST_P(DecodeGivesBackTheNode, EveryProperty)
 				   ? fixture(GetParam())
 				   : std::string(GetParam());
 	dt_blob blob = dt_load(path);
-	int node = dt_select_node(blob, "");
+	int node = dt_choose_node(blob, "").offset;
 	parse_result r = parse_node(blob, node, 0);
 	ASSERT_EQ(r.rc, 0);
 	ordered_json j = decode_json(r.block);

@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
 namespace {
 using bytes = std::vector<unsigned char>;
 
-const size_t block_size = 1104; // as docs/tool.md gives it
+const size_t block_size = layout_block_size();
 const unsigned gpio_en_at = 100; // gpio_en's offset in the block
 
 std::string core_fixture(const std::string &name)
@@ -25,7 +26,7 @@ std::string core_fixture(const std::string &name)
 parse_result parse_file(const std::string &path)
 {
 	dt_blob blob = dt_load(path);
-	return parse_node(blob, dt_select_node(blob, ""), 7);
+	return parse_node(blob, dt_choose_node(blob, "").offset, 7);
 }
 
 uint32_t gpio_en_of(const bytes &block)
@@ -42,13 +43,14 @@ std::vector<std::string> lines_of(const std::string &text)
 	return lines;
 }
 
-// The bytes of a hex dump, checking its form line by line.
+// The bytes of a hex dump, checking its form line by line: 16 bytes a line,
+// the last line holding what is left.
 bytes bytes_of_dump(const std::string &dump)
 {
-	static const std::regex line(R"(([0-9a-f]{4}):((?: [0-9a-f]{2}){16}))");
+	static const std::regex line(R"(([0-9a-f]{4}):((?: [0-9a-f]{2}){1,16}))");
 	bytes b;
 	std::vector<std::string> lines = lines_of(dump);
-	EXPECT_EQ(lines.size(), block_size / 16) << "dump lines";
+	EXPECT_EQ(lines.size(), (block_size + 15) / 16) << "dump lines";
 	for (size_t i = 0; i < lines.size(); i++) {
 		std::smatch m;
 		if (!std::regex_match(lines[i], m, line)) {
@@ -57,8 +59,11 @@ bytes bytes_of_dump(const std::string &dump)
 		}
 		EXPECT_EQ(std::stoul(m[1], nullptr, 16), 16 * i) << "offset of dump line " << i;
 		std::istringstream hex(m[2].str());
+		size_t before = b.size();
 		for (unsigned int v; hex >> std::hex >> v;)
 			b.push_back((unsigned char)v);
+		EXPECT_EQ(b.size() - before, std::min<size_t>(16, block_size - 16 * i))
+			<< "bytes of dump line " << i;
 	}
 	return b;
 }

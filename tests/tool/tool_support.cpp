@@ -45,7 +45,7 @@ std::string base_with(const std::string &name, const std::string &change)
 std::vector<unsigned char> block_of(const std::string &dts_path)
 {
 	dt_blob blob = dt_load(dts_path);
-	parse_result r = parse_node(blob, dt_select_node(blob, ""), 0);
+	parse_result r = parse_node(blob, dt_choose_node(blob, "").offset, 0);
 	if (r.rc != 0)
 		throw std::runtime_error("parse of " + dts_path + " returned " + std::to_string(r.rc));
 	return r.block;
