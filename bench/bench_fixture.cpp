@@ -4,9 +4,9 @@
 
 #include "../qv7042_adsp/qv7042_dev_info.h"
 #include "../qv7042_adsp/qv7042_log.h"
-#include "../tools/dt_input.h"
-#include "../tools/dt_util.h"
-#include "../tools/node_choice.h"
+#include "../tools/input/dt_input.h"
+#include "../tools/input/dt_util.h"
+#include "../tools/node/node_choice.h"
 #include "../tools/parse_run.h"
 #include "../tests/common/trees.h"
 

@@ -6,8 +6,8 @@
 #include "parse_checks.h"
 
 #include "../qv7042_adsp/qv7042_adsp.h"
-#include "../tools/decode.h"
-#include "../tools/diff.h"
+#include "../tools/block/decode.h"
+#include "../tools/block/diff.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "parse_checks.h"
 #include "prop_script.h"
 
-#include "../tools/check.h"
+#include "../tools/check/check.h"
 
 #include <cstdint>
 #include <cstdio>

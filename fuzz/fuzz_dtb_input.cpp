@@ -5,8 +5,8 @@
 // exception) is a finding.
 #include "parse_checks.h"
 
-#include "../tools/dt_input.h"
-#include "../tools/node_choice.h"
+#include "../tools/input/dt_input.h"
+#include "../tools/node/node_choice.h"
 #include "../tools/parse_run.h"
 #include "../tools/tool_error.h"
 

@@ -7,8 +7,8 @@
 // make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...
 #include "prop_script.h"
 
-#include "../tools/dt_input.h"
-#include "../tools/dt_util.h"
+#include "../tools/input/dt_input.h"
+#include "../tools/input/dt_util.h"
 #include "../tools/parse_run.h"
 #include "../tools/tool_error.h"
 

@@ -1,5 +1,5 @@
 # The modules in real kernels: every .dts fixture of the test suite, the example board
-# and the edge cases of kernel/edge_cases.py, parsed in three arm64 Linux 6.1 kernels
+# and the edge cases of kernel/harness/edge_cases.py, parsed in three arm64 Linux 6.1 kernels
 # under qemu, must give the host tool's bytes and log lines: Debian's own (gcc), and two
 # clang-built ones kernel/run builds from Debian's linux-source-6.1 (clang: kCFI, SCS,
 # BTI/PAC, KASAN, kmemleak, failslab, KUnit; gki, the kernel of an Android 14 device on
@@ -21,16 +21,16 @@ test-kernel: $(KERNEL_TESTS)
 
 kernel-edge-cases:
 	rm -rf $(KERNEL_EDGE_CASES)
-	python3 kernel/edge_cases.py $(KERNEL_EDGE_CASES)
+	python3 kernel/harness/edge_cases.py $(KERNEL_EDGE_CASES)
 
-# The guest also runs the arm64 tool on every case (kernel/guest_tool.py).
+# The guest also runs the arm64 tool on every case (kernel/harness/guest_tool.py).
 $(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
 	QV7042_JOBS=$(JOBS) QV7042_GUEST_DTS=$(abspath $(ARM64_TOOL)) kernel/compare_host \
 		--kernel $* --skip kernel/host_rejects $(KERNEL_INPUTS) $(BUILD)/qv7042-dts \
 		$(BUILD)/kernel-test-$* \
 		$(KERNEL_CASES) $(KERNEL_EDGE_CASES)/*.dts
 
-# The table of planted faults (kernel/planted.py), each in a scratch copy of the sources
+# The table of planted faults (kernel/harness/planted.py), each in a scratch copy of the sources
 # and caught by its own check; not part of make test-kernel, for the time it takes.
 .PHONY: test-kernel-planted
 test-kernel-planted: build

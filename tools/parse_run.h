@@ -3,7 +3,7 @@
 #ifndef PARSE_RUN_H
 #define PARSE_RUN_H
 
-#include "dt_input.h"
+#include "tools/input/dt_input.h"
 #include "tool_error.h"
 
 #include "../host/host_env.h"

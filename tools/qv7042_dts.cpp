@@ -1,14 +1,14 @@
 // qv7042-dts: builds, on the host, the block the kernel module would hand to
 // the ADSP for a device tree, and shows it, checks the node, decodes a block
 // captured from a device, compares two blocks and prints the node it reads.
-#include "block_output.h"
-#include "check.h"
-#include "chip_node.h"
-#include "decode.h"
-#include "diff.h"
-#include "dt_input.h"
-#include "node_text.h"
-#include "output_target.h"
+#include "tools/block/block_output.h"
+#include "tools/check/check.h"
+#include "tools/node/chip_node.h"
+#include "tools/block/decode.h"
+#include "tools/block/diff.h"
+#include "tools/input/dt_input.h"
+#include "tools/node/node_text.h"
+#include "tools/block/output_target.h"
 #include "parse_run.h"
 #include "tool_error.h"
 

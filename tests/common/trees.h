@@ -4,8 +4,8 @@
 #ifndef TESTS_COMMON_TREES_H
 #define TESTS_COMMON_TREES_H
 
-#include "tools/dt_input.h"
-#include "tools/node_choice.h"
+#include "tools/input/dt_input.h"
+#include "tools/node/node_choice.h"
 #include "tools/parse_run.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "support.h"
 
 #include "qv7042_adsp/qv7042_props.h"
-#include "tools/run_program.h"
+#include "tools/input/run_program.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // property where the block holds it.
 #include "support.h"
 
-#include "tools/block_fields.h"
+#include "tools/block/block_fields.h"
 
 namespace {
 const field_desc *tool_field_at(size_t off)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# kernel/kfence_live.awk over KFENCE object lists written here in the kernel's format: the
+# kernel/guest/kfence_live.awk over KFENCE object lists written here in the kernel's format: the
 # objects of the module's allocation wrapper still allocated, per cache, read back as the
 # verdict reads the live-object rows. Run with busybox's awk (the guest's) and the host's.
 # Run by ctest as harness.kfence_live.
@@ -12,8 +12,8 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = os.path.join(HERE, "..", "..", "kernel", "kfence_live.awk")
-sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel"))
+SCRIPT = os.path.join(HERE, "..", "..", "kernel", "guest", "kfence_live.awk")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "kernel", "harness"))
 
 from verdict import LIVE_ROW  # noqa: E402
 

@@ -5,7 +5,7 @@
 // directory of the run (no output, no temporary) nor one removed.
 #include "tool_run.h"
 
-#include "tools/dt_input.h"
+#include "tools/input/dt_input.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -2,8 +2,8 @@
 // generated table, the names just beside them that stay findings, the table's
 // patterns matched by std::regex as Python's re (dt-schema's engine) matches
 // them, and the committed table against one generated afresh.
-#include "tools/binding_names.h"
-#include "tools/run_program.h"
+#include "tools/check/binding_names.h"
+#include "tools/input/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +210,6 @@ TEST(BindingTable, IsWhatTheGeneratorMakes)
 	}
 	ADD_FAILURE() << TOOL_BINDING_TABLE << " differs from the generator's output from line " << line
 		      << ":\n  committed: " << la << "\n  generated: " << lb
-		      << "\nregenerate it with tools/binding_names.py -o tools/binding_names_table.cpp";
+		      << "\nregenerate it with tools/check/binding_names.py -o tools/check/binding_names_table.cpp";
 }
 } // namespace

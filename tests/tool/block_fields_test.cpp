@@ -1,8 +1,8 @@
 // The field table against the block's layout: the leaves cover every byte once,
 // sit where the layout puts them, and diff names the one field a byte is in.
 #include "tool_support.h"
-#include "tools/block_fields.h"
-#include "tools/diff.h"
+#include "tools/block/block_fields.h"
+#include "tools/block/diff.h"
 
 #include <gtest/gtest.h>
 

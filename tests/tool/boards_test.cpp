@@ -4,8 +4,8 @@
 // command-line cases of such boards, errors included.
 #include "live_tree_dir.h"
 #include "tool_support.h"
-#include "tools/block_fields.h"
-#include "tools/decode.h"
+#include "tools/block/block_fields.h"
+#include "tools/block/decode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // "consequence: property" for what follows from them).
 #include "live_tree_dir.h"
 #include "tool_support.h"
-#include "tools/check.h"
+#include "tools/check/check.h"
 #include "tools/edit_distance.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The subcommands run as a program: output forms, exit statuses, the error
 // line, and --help with examples.
 #include "tool_support.h"
-#include "tools/block_output.h"
-#include "tools/decode.h"
+#include "tools/block/block_output.h"
+#include "tools/block/decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // decode's JSON of a parsed block gives back the values of the node it came
 // from: every property of the node is looked up in it by name and compared.
 #include "tool_support.h"
-#include "tools/decode.h"
+#include "tools/block/decode.h"
 #include "tools/parse_run.h"
 
 #include <gtest/gtest.h>

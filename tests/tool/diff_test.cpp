@@ -1,6 +1,6 @@
 // diff names exactly the fields that a change to the node changes.
 #include "tool_support.h"
-#include "tools/diff.h"
+#include "tools/block/diff.h"
 
 #include <gtest/gtest.h>
 

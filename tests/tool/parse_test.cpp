@@ -2,7 +2,7 @@
 // .dts through cpp, .dtb input, --log-mask, exit status and the error line.
 #include "tool_support.h"
 
-#include "tools/block_fields.h"
+#include "tools/block/block_fields.h"
 #include "tools/parse_run.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #ifndef TOOL_RUN_H
 #define TOOL_RUN_H
 
-#include "tools/run_program.h"
+#include "tools/input/run_program.h"
 
 #include <map>
 #include <set>

@@ -6,9 +6,9 @@
 #include "tool_run.h"
 
 #include "layout_table.h"
-#include "tools/dt_input.h"
-#include "tools/dt_util.h"
-#include "tools/node_choice.h"
+#include "tools/input/dt_input.h"
+#include "tools/input/dt_util.h"
+#include "tools/node/node_choice.h"
 
 #include <string>
 #include <vector>

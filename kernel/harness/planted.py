@@ -1,0 +1,223 @@
+# kernel/run --planted: the table of planted faults. Each row applies one fault to a
+# scratch copy of the sources, builds the modules and boots each kernel that must catch
+# it, and holds only when the check meant for it fails with its message.
+import os
+import re
+import shutil
+import tempfile
+from dataclasses import dataclass
+
+from commands import HarnessError, log
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# What a build of the modules reads of the checkout.
+SOURCES = ["include", "qv7042_adsp", "tarvel", "adsp_wlc", "kernel", "core.mk"]
+# Parses of the stress loop in a planted run: enough for a fault of every parse to
+# show in the counts, few enough to keep the table quick.
+STRESS = 200
+
+ENTRY = 'extern "C" int qv7042_adsp_parse_dts('
+LINKED = "\tdi->config = cfg;\n"
+RELEASED = "\tkfree(di);\n\treturn 0;\n"
+# Checks several rows share, with the message each gives.
+LIVE_LEFT = ("objects live after the parses: slab accounting",
+             r"after 'freed', objects of the product modules left: \{'kmalloc-4k': \d+\}")
+RELEASES = ("releases counted at the allocators' entry points",
+            r"caller's end line ' rc=0 size=1104 allocs=2 frees=0'")
+SLAB_COUNTS = ("objects in use before and after the stress loop",
+               r"kmalloc-4k: \d+ objects in use after the stress loop, \d+ before")
+THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
+                    r"caller's end line ' rc=0 size=1104 allocs=3 frees=2'")
+CXX_RULE = "the C++ rule: kernel/cxx_object_check"
+PER_FUNCTION = "instrumentation per function"
+
+
+@dataclass
+class Plant:
+    fault: str
+    kernels: tuple            # the kernels that must catch it
+    edits: list               # (path, text there, its replacement); text None: appended
+    caught: dict              # kernel -> [(the check meant to catch it, a regular
+                              # expression its failure must match)]
+    cmdline: str = ""         # more kernel parameters
+    note: str = ""
+
+
+TABLE = [
+    Plant("a read one byte past a property's value (tarvel_read_u8_array reads len + 1)",
+          ("clang",),
+          [("tarvel/tarvel.cpp", "\t\tout[i] = p[i];\n\treturn 0;\n",
+            "\t\tout[i] = p[i];\n\t(void)((const volatile u8 *)p)[len];\n\treturn 0;\n")],
+          {"clang": [("the kernel log: KASAN",
+                      r"BUG: KASAN: slab-out-of-bounds in tarvel_read_u8_array")]},
+          note="Debian's kernel cannot see it: slub_debug's red zone catches writes, on "
+               "free, and in 6.1 begins at the cache's object size (128 bytes at least on "
+               "arm64), not at the value's length"),
+    Plant("a write one byte past the block", ("clang",),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", LINKED,
+            LINKED + "\t((volatile u8 *)cfg)[sizeof(*cfg)] = 0;\n")],
+          {"clang": [("the kernel log: KASAN",
+                      r"BUG: KASAN: slab-out-of-bounds in qv7042_adsp_parse_dts")]},
+          note="in Debian's kernel the byte lands in the unused tail of the kmalloc-2k "
+               "object, before its red zone"),
+    Plant("the working record leaked", ("debian", "clang"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", RELEASED, "\treturn 0;\n")],
+          {"debian": [LIVE_LEFT, RELEASES, SLAB_COUNTS],
+           "clang": [("kmemleak", r"kmemleak: \d+ bytes unreferenced, allocated by the modules"),
+                     LIVE_LEFT]}),
+    Plant("a third allocation through qv7042_kzalloc", ("debian",),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", LINKED,
+            LINKED + "\tkfree(qv7042_kzalloc(16));\n")],
+          {"debian": [THIRD_ALLOCATION]}),
+    Plant("a third allocation past the wrapper, with __kmalloc", ("debian", "clang"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", ENTRY,
+            'extern "C" void *__kmalloc(size_t size, unsigned int flags);\n\n' + ENTRY),
+           ("qv7042_adsp/qv7042_adsp_dts.cpp", LINKED,
+            LINKED + "\tkfree(__kmalloc(16, 0xcc0));\n")],
+          {"debian": [THIRD_ALLOCATION], "clang": [THIRD_ALLOCATION]}),
+    Plant("a write to the working record after its release", ("debian", "clang"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", RELEASED,
+            "\tkfree(di);\n\t((volatile u8 *)di)[0] = 1;\n\treturn 0;\n")],
+          {"debian": [("the kernel log: slub_debug's poison",
+                       r"BUG kmalloc-4k .*: Poison overwritten")],
+           "clang": [("the kernel log: KASAN",
+                      r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
+    Plant("the block's allocation not checked for NULL", ("clang",),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp",
+            "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n", "")],
+          {"clang": [("failslab, each allocation failed in turn",
+                      r"failslab: expected \[.*\], actual")]}),
+    Plant("a static constructor", ("debian",),
+          [("tarvel/tarvel.cpp", None,
+            'namespace { struct qv7042_ctor { size_t v; qv7042_ctor() : v(strlen("x")) {} '
+            '} ctor; }\nextern "C" size_t qv7042_ctor_value(void) { return ctor.v; }\n')],
+          {"debian": [(CXX_RULE, r"not allowed in a kernel object:.*\.init_array")]}),
+    Plant("operator new", ("debian",),
+          [("tarvel/tarvel.cpp", None,
+            'extern "C" size_t *qv7042_new(void) { return new size_t(1); }\n')],
+          {"debian": [(CXX_RULE, r"not allowed in a kernel object:.*_Znwm")]}),
+    Plant("the C++ compiled without KASAN's flags", ("clang",),
+          [("kernel/Kbuild", "qv7042_cxxflags = $(filter-out $(qv7042_c_only), ",
+            "qv7042_cxxflags = $(filter-out $(qv7042_c_only) $(CFLAGS_KASAN), ")],
+          {"clang": [(PER_FUNCTION, r"tarvel_read_u8_array reads or writes through a pointer "
+                                    r"without KASAN's checks")]}),
+    Plant("KASAN's checks at userspace's shadow offset (the kernel's offset left out)",
+          ("clang",),
+          [("kernel/Kbuild", "qv7042_cxxflags = $(filter-out $(qv7042_c_only), ",
+            "qv7042_cxxflags = $(filter-out $(qv7042_c_only) -mllvm -asan-%, ")],
+          {"clang": [("KASAN's shadow offset, in every object's flags",
+                      r"compiled without KASAN's shadow offset 0x[0-9a-f]+ .*: "
+                      r"adsp_wlc_cxx\.o")]}),
+    Plant("one function with no_sanitize(\"kernel-address\")", ("clang",),
+          [("tarvel/tarvel.cpp", 'extern "C" int tarvel_read_u8_array(',
+            'extern "C" __attribute__((no_sanitize("kernel-address"))) '
+            'int tarvel_read_u8_array(')],
+          {"clang": [(PER_FUNCTION, r"tarvel_cxx.o: tarvel_read_u8_array reads or writes "
+                                    r"through a pointer without KASAN's checks")]}),
+    Plant("a C++ object with no functions", ("clang",),
+          [("core.mk", "QV7042_TARVEL_SOURCES := tarvel/tarvel.cpp",
+            "QV7042_TARVEL_SOURCES := tarvel/tarvel.cpp tarvel/tarvel_data.cpp"),
+           ("tarvel/tarvel_data.cpp", None, 'extern "C" { int tarvel_data = 1; }\n')],
+          {"clang": [(PER_FUNCTION,
+                      r"tarvel_data_cxx.o: no functions, where its code was to be examined")]},
+          note="under LTO the functions are counted per module, which merges its objects"),
+    Plant("a wrong KUnit expectation", ("clang",),
+          [("kernel/qv7042_adsp_dts_kunit.c", "\t{ FIELD(rx_ss_good_lth), 110 },",
+            "\t{ FIELD(rx_ss_good_lth), 111 },")],
+          {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 1 'no properties: "
+                                          r"the defaults': not ok: .*EXPECTATION FAILED")]}),
+    Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
+          [("kernel/qv7042_adsp_dts_kunit.c",
+            '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'
+            '\t{ "size null", true, true, false },\n', "")],
+          {"clang": [("KUnit, skips", r"KUnit case parse_null_argument: skipped")]}),
+    Plant("a kernel parameter the kernel does not know", ("debian",), [],
+          {"debian": [("the kernel command line",
+                       r"Unknown kernel command line parameters: qv7042x_unknown=1")]},
+          cmdline="qv7042x_unknown=1"),
+]
+
+
+def scratch_copy(plant, root):
+    """The sources with the plant's edits; each edit's text must be there exactly once
+    (so that the table follows the code it plants into)."""
+    for name in SOURCES:
+        src = os.path.join(REPO, name)
+        dst = os.path.join(root, name)
+        if os.path.isdir(src):
+            shutil.copytree(src, dst)
+        else:
+            shutil.copy(src, dst)
+    for path, old, new in plant.edits:
+        full = os.path.join(root, path)
+        text = open(full).read() if os.path.exists(full) else ""
+        if old is None:
+            text += "\n" + new
+        elif text.count(old) != 1:
+            raise HarnessError(f"planted '{plant.fault}': the text to replace is in {path} "
+                               f"{text.count(old)} times, not once: {old!r}")
+        else:
+            text = text.replace(old, new)
+        with open(full, "w") as f:
+            f.write(text)
+
+
+def run_plant(plant, kernel, nodes, cases, timeout, checked_run):
+    """The problems of one planted run: the build's error, or the boot's failed checks."""
+    work = tempfile.mkdtemp(prefix="qv7042-planted-")
+    src = os.path.join(work, "src")
+    os.makedirs(src)
+    os.makedirs(os.path.join(work, "out"))
+    scratch_copy(plant, src)
+    try:
+        report, _, _ = checked_run(kernel, nodes, cases, os.path.join(work, "out"), STRESS,
+                                timeout, work, src=src, cmdline=plant.cmdline)
+        problems = report.problems
+    except HarnessError as e:
+        problems = [str(e)]
+    return problems, work
+
+
+def run_table(kernels, nodes, cases, outdir, timeout, checked_run, only=None):
+    """Runs every row (or those whose fault contains only) in each of its kernels;
+    writes OUTDIR/planted.md; returns the rows not caught as meant."""
+    missed, rows = [], []
+    for plant in TABLE:
+        if only and only not in plant.fault:
+            continue
+        for name in plant.kernels:
+            log(f"planted: {plant.fault} ({name})")
+            problems, work = run_plant(plant, kernels(name), nodes, cases, timeout, checked_run)
+            lines = [line for p in problems for line in p.split("\n")]
+            caught = True
+            for check, pattern in plant.caught[name]:
+                hit = next((l for l in lines if re.search(pattern, l)), None)
+                rows.append((plant, name, check, hit))
+                if hit is None:
+                    caught = False
+                    missed.append(f"{plant.fault} ({name}): {check} gave no failure matching "
+                                  f"'{pattern}'; the run gave {problems[:5]}")
+                else:
+                    log(f"planted: caught by {check}: {hit.strip()[:200]}")
+            if caught:
+                shutil.rmtree(work, ignore_errors=True)
+            else:
+                log(f"planted: NOT CAUGHT as meant; console and build kept in {work}")
+    write_table(rows, outdir)
+    return missed
+
+
+def cell(text):
+    return text.replace("|", "\\|").strip()
+
+
+def write_table(rows, outdir):
+    os.makedirs(outdir, exist_ok=True)
+    lines = ["| fault | kernel | check | message |", "|---|---|---|---|"]
+    for plant, kernel, check, hit in rows:
+        message = f"`{cell(hit)[:160]}`" if hit else "**not caught**"
+        lines.append(f"| {cell(plant.fault)} | {kernel} | {cell(check)} | {message} |")
+    notes = [f"- {plant.fault}: {plant.note}." for plant in TABLE if plant.note]
+    with open(os.path.join(outdir, "planted.md"), "w") as f:
+        f.write("\n".join(lines + [""] + notes) + "\n")
+    log(f"planted-fault table in {os.path.join(outdir, 'planted.md')}")

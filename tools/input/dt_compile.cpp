@@ -1,0 +1,239 @@
+// cpp, then dtc, each run without a shell; their messages are passed on whole,
+// with a hint when an include was not found.
+#include "dt_compile.h"
+#include "run_program.h"
+#include "tools/tool_error.h"
+
+#include <cstdlib>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::string trimmed(const std::string &text)
+{
+	size_t start = text.find_first_not_of(" \t\r\n");
+	if (start == std::string::npos)
+		return "";
+	size_t end = text.find_last_not_of(" \t\r\n");
+	return text.substr(start, end - start + 1);
+}
+
+std::string dir_of(const std::string &path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool exists(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+bool is_dir(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The same directory, however it is spelt (a trailing slash, ./, a link).
+bool same_dir(const std::string &a, const std::string &b)
+{
+	struct stat sa, sb;
+	return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+	       sa.st_ino == sb.st_ino;
+}
+
+bool ends_with_dir(std::string dir, const std::string &tail)
+{
+	while (dir.size() > 1 && dir.back() == '/')
+		dir.pop_back();
+	size_t cut = dir.size() - tail.size();
+	return dir == tail || (dir.size() > tail.size() && dir.compare(cut, tail.size(), tail) == 0 &&
+			       dir[cut - 1] == '/');
+}
+
+// The first component of dir/name that is a symbolic link to nothing (a
+// kernel tree copied without the directory its links point into), as
+// "<link> is a broken symbolic link to <target>"; or "".
+std::string broken_link(const std::string &dir, const std::string &name)
+{
+	std::string at = dir;
+	for (size_t start = 0; start <= name.size();) {
+		size_t end = name.find('/', start);
+		end = end == std::string::npos ? name.size() : end;
+		at += "/" + name.substr(start, end - start);
+		struct stat st;
+		if (lstat(at.c_str(), &st) != 0)
+			return "";
+		if (S_ISLNK(st.st_mode) && !exists(at)) {
+			char target[4096];
+			ssize_t n = readlink(at.c_str(), target, sizeof(target) - 1);
+			return at + " is a broken symbolic link to " + std::string(target, n > 0 ? (size_t)n : 0);
+		}
+		start = end + 1;
+	}
+	return "";
+}
+
+// The two directories a kernel tree's .dts files are compiled with.
+const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
+
+// cpp says "fatal error: <name>: No such file or directory", dtc says
+// "Couldn't open "<name>": No such file or directory". The hint says what is
+// wrong with the name in the directories searched (dirs: the file's own, then
+// the -I ones), and suggests only directories not given yet.
+std::string include_hint(const std::string &message, const std::vector<std::string> &dirs)
+{
+	static const std::regex cpp_missing(R"(fatal error: ([^:\n]+): No such file or directory)");
+	static const std::regex dtc_missing(R"(Couldn't open \"([^\"\n]+)\": No such file or directory)");
+	std::smatch m;
+	if (!std::regex_search(message, m, cpp_missing) && !std::regex_search(message, m, dtc_missing))
+		return "";
+	const std::string name = m[1].str();
+	for (const std::string &d : dirs) {
+		std::string link = broken_link(d, name);
+		if (!link.empty())
+			return "\nhint: " + name + " is not found: " + link + ", which does not exist";
+	}
+	auto given = [&](const std::string &dir) {
+		for (const std::string &d : dirs)
+			if (same_dir(d, dir) || ends_with_dir(d, dir))
+				return true;
+		return false;
+	};
+	// A given directory of a kernel tree (<linux>/include) names the tree, and
+	// so the other one, when that is not given yet.
+	std::vector<std::string> suggest;
+	bool tree_known = false;
+	for (const std::string &d : dirs)
+		for (const char *own : kernel_dirs) {
+			if (!ends_with_dir(d, own))
+				continue;
+			std::string root = d.substr(0, d.rfind(own));
+			for (const char *other : kernel_dirs) {
+				std::string sibling = root + other;
+				if (other == own || !is_dir(sibling))
+					continue;
+				tree_known = true;
+				if (!given(sibling)) {
+					if (exists(sibling + "/" + name))
+						return "\nhint: " + name + " is in " + sibling + ": add -I " + sibling;
+					suggest.push_back("-I " + sibling);
+				}
+			}
+		}
+	if (!tree_known)
+		for (const char *k : kernel_dirs)
+			if (!given(k))
+				suggest.push_back(std::string("-I ") + k);
+	std::string hint = "\nhint: " + name + " is in none of the include directories";
+	if (suggest.empty()) {
+		std::string searched;
+		for (const std::string &d : dirs)
+			searched += (searched.empty() ? "" : ", ") + d;
+		return hint + " (" + searched + ")";
+	}
+	std::string list;
+	for (const std::string &s : suggest)
+		list += (list.empty() ? "" : " ") + s;
+	return hint + ": add -I DIR for the one that holds it (for a kernel tree: " + list + ")";
+}
+
+[[noreturn]] void failed(const std::string &where, const std::string &program, const program_result &r,
+			 const std::vector<std::string> &dirs)
+{
+	std::string message = trimmed(r.err);
+	if (message.empty())
+		message = "exit status " + std::to_string(r.status) + ", no message";
+	throw tool_error(where, program + " failed:\n" + message + include_hint(message, dirs));
+}
+
+// Where execvp would find the program: PATH's entries (an empty one is the
+// working directory), or execvp's own default when PATH is unset.
+bool on_path(const std::string &program)
+{
+	const char *env = getenv("PATH");
+	std::string path = env ? env : "/bin:/usr/bin";
+	for (size_t start = 0;;) {
+		size_t end = path.find(':', start);
+		std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+		std::string file = (dir.empty() ? "." : dir) + "/" + program;
+		struct stat st;
+		if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+			return true;
+		if (end == std::string::npos)
+			return false;
+		start = end + 1;
+	}
+}
+
+// A device has neither program as a rule, so the one error names what is
+// missing and the inputs that need neither.
+void require_programs(const std::string &where, const std::vector<std::string> &programs)
+{
+	std::vector<std::string> missing;
+	for (const std::string &p : programs)
+		if (!on_path(p))
+			missing.push_back(p);
+	if (missing.empty())
+		return;
+	std::string names = missing[0];
+	for (size_t i = 1; i < missing.size(); i++)
+		names += " and " + missing[i];
+	throw tool_error(where, names + (missing.size() == 1 ? " is" : " are") +
+					" not on PATH: a .dts source is compiled with cpp and dtc; a .dtb, "
+					"a .dtbo or a live-tree directory (such as /proc/device-tree) "
+					"needs neither");
+}
+
+// dtc from source on stdin to a blob with __symbols__ (-@), so labels can name
+// nodes and overlays can be applied to it.
+std::vector<char> run_dtc(const std::string &where, const std::string &text,
+			  const std::vector<std::string> &include_dirs, bool symbols)
+{
+	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-" };
+	if (symbols)
+		dtc.push_back("-@");
+	for (const std::string &d : include_dirs) {
+		dtc.push_back("-i");
+		dtc.push_back(d);
+	}
+	dtc.push_back("-");
+	program_result r = run_program(dtc, text);
+	if (r.status != 0)
+		failed(where, "dtc", r, include_dirs);
+	return std::vector<char>(r.out.begin(), r.out.end());
+}
+} // namespace
+
+std::vector<char> dt_compile_source(const std::string &where, const std::string &path,
+				    const std::string &text,
+				    const std::vector<std::string> &include_dirs)
+{
+	// The kernel's flags for .dts files; cpp's linemarkers keep the file
+	// names and line numbers of dtc's messages those of the sources.
+	require_programs(where, { "cpp", "dtc" });
+	std::vector<std::string> cpp = { "cpp", "-nostdinc" };
+	std::vector<std::string> dirs;
+	if (path != "-")
+		dirs.push_back(dir_of(path));
+	dirs.insert(dirs.end(), include_dirs.begin(), include_dirs.end());
+	for (const std::string &d : dirs) {
+		cpp.push_back("-I");
+		cpp.push_back(d);
+	}
+	cpp.insert(cpp.end(), { "-undef", "-D__DTS__", "-x", "assembler-with-cpp", path });
+	program_result r = run_program(cpp, path == "-" ? text : "");
+	if (r.status != 0)
+		failed(where, "cpp", r, dirs);
+	// dtc's own /include/ is searched in the same directories.
+	return run_dtc(where, r.out, dirs, true);
+}
+
+std::vector<char> dt_compile_plain(const std::string &where, const std::string &text)
+{
+	require_programs(where, { "dtc" });
+	return run_dtc(where, text, {}, false);
+}

@@ -1,0 +1,97 @@
+// Loading and checking device trees.
+#include "dt_input.h"
+#include "dt_compile.h"
+#include "dt_util.h"
+#include "live_tree.h"
+#include "tools/tool_error.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+
+extern "C" {
+#include <libfdt.h>
+}
+
+const char qv7042_compatible[] = "qv7042,adsp";
+const char stdin_name[] = "standard input";
+
+namespace {
+std::vector<char> read_stdin()
+{
+	std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+	if (std::cin.bad())
+		throw tool_error(stdin_name, "read failed");
+	return bytes;
+}
+} // namespace
+
+bool is_directory(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_dtb(const std::vector<char> &bytes)
+{
+	return bytes.size() >= 4 && fdt_magic(bytes.data()) == FDT_MAGIC;
+}
+
+dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
+{
+	if (bytes.size() < sizeof(struct fdt_header))
+		throw tool_error(where, "truncated device tree blob (" + std::to_string(bytes.size()) +
+						" bytes)");
+	// libfdt 1.6.1's fdt_check_full dereferences a null name when a blob of a
+	// version before 16 has a root node that is not a path, so those old layouts
+	// (dtc writes 17) are refused before libfdt walks the structure.
+	if (fdt_check_header(bytes.data()) == 0 && fdt_version(bytes.data()) < 16)
+		throw tool_error(where, "device tree blob version " +
+						std::to_string(fdt_version(bytes.data())) +
+						" is not supported (16 or later is)");
+	int rc = fdt_check_full(bytes.data(), bytes.size());
+	if (rc != 0)
+		throw tool_error(where, std::string("invalid device tree blob: ") + fdt_strerror(rc));
+	return dt_blob{ where, std::move(bytes) };
+}
+
+dt_blob dt_compile_text(const std::string &where, const std::string &source)
+{
+	return dt_from_bytes(where, dt_compile_plain(where, source));
+}
+
+dt_blob dt_load_live_tree(const std::string &dir)
+{
+	return dt_from_bytes(dir, live_tree_blob(dir));
+}
+
+dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs,
+		const std::string &node_path)
+{
+	if (path != "-" && is_directory(path)) {
+		std::vector<char> along = live_tree_blob_along(path, node_path);
+		return along.empty() ? dt_load_live_tree(path) : dt_from_bytes(path, std::move(along));
+	}
+	return dt_load_bytes(path, path == "-" ? read_stdin() : read_file(path), include_dirs);
+}
+
+dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
+		      const std::vector<std::string> &include_dirs)
+{
+	const std::string where = path == "-" ? stdin_name : path;
+	if (bytes.empty())
+		throw tool_error(where, "empty file");
+	if (is_dtb(bytes))
+		return dt_from_bytes(where, std::move(bytes));
+	// Source text holds no NUL; a blob whose magic is damaged is not fed to cpp.
+	if (std::find(bytes.begin(), bytes.end(), '\0') != bytes.end())
+		throw tool_error(where, "not a device tree: neither a blob (no d00dfeed magic) nor "
+					"source text (it holds NUL bytes)");
+	// A file name that starts with "-" must not read as an option of cpp.
+	std::string source = path == "-" || path[0] != '-' ? path : "./" + path;
+	dt_blob blob = dt_from_bytes(where, dt_compile_source(where, source, std::string(bytes.begin(), bytes.end()),
+							      include_dirs));
+	blob.from_source = true;
+	return blob;
+}

@@ -1,0 +1,398 @@
+// Node choice by the kernel's own rules: a node is available when its status
+// is absent, "okay" or "ok" (compared exactly), compatible strings are compared
+// without case, and a node under a disabled parent is never probed.
+#include "node_choice.h"
+#include "tools/input/dt_util.h"
+#include "tools/edit_distance.h"
+#include "tools/tool_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <tuple>
+
+extern "C" {
+#include <libfdt.h>
+}
+
+namespace {
+std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
+{
+	std::vector<std::string> out;
+	int len = 0;
+	const char *v = static_cast<const char *>(fdt_getprop(fdt, node, name, &len));
+	for (int at = 0; v && at < len;) {
+		const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
+		size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
+		out.emplace_back(v + at, n);
+		at += (int)n + 1;
+	}
+	return out;
+}
+
+std::string quoted_list(const std::vector<std::string> &strings)
+{
+	std::string out;
+	for (const std::string &s : strings)
+		out += (out.empty() ? "\"" : ", \"") + s + "\"";
+	return out;
+}
+
+bool is_chip(const void *fdt, int node)
+{
+	for (const std::string &c : strings_of(fdt, node, "compatible"))
+		if (strcasecmp(c.c_str(), qv7042_compatible) == 0)
+			return true;
+	return false;
+}
+
+// A node's own status allows probing: absent, "okay" or "ok".
+bool own_status_ok(const void *fdt, int node)
+{
+	int len = 0;
+	const char *s = static_cast<const char *>(fdt_getprop(fdt, node, "status", &len));
+	if (!s)
+		return true;
+	return len > 0 && memchr(s, '\0', (size_t)len) && (strcmp(s, "okay") == 0 || strcmp(s, "ok") == 0);
+}
+
+// The node itself, or the nearest ancestor, whose status stops the probe; or -1.
+int disabled_at(const void *fdt, int node)
+{
+	for (int at = node; at >= 0; at = at == 0 ? -1 : fdt_parent_offset(fdt, at))
+		if (!own_status_ok(fdt, at))
+			return at;
+	return -1;
+}
+
+// What one walk of the tree finds when no node is named: the chip's nodes, those
+// enabled, the compatible strings that may be a typo of the chip's, and whether
+// the tree is an overlay. A failed choice then reports from what the walk saw,
+// so that it walks the tree no more than a successful one does.
+struct tree_scan {
+	std::vector<int> chips, enabled;
+	// Compatible strings whose length is within two of the chip's: only
+	// those can be within two edits of it. Each points into the tree.
+	struct candidate {
+		int node;
+		const char *text;
+		size_t len;
+	};
+	std::vector<candidate> near_candidates;
+	bool overlay = false;
+};
+
+// libfdt's node-name rule: the name itself, or the name with a unit address.
+bool name_is(const void *fdt, int node, const char *want)
+{
+	const char *name = fdt_get_name(fdt, node, nullptr);
+	size_t n = strlen(want);
+	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
+}
+
+tree_scan scan_tree(const void *fdt)
+{
+	tree_scan t;
+	const size_t want = strlen(qv7042_compatible);
+	int depth = 0;
+
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth)) {
+		// What dt_is_overlay looks for: /__fixups__, or an __overlay__
+		// under a child of the root.
+		if ((depth == 1 && name_is(fdt, node, "__fixups__")) ||
+		    (depth == 2 && name_is(fdt, node, "__overlay__")))
+			t.overlay = true;
+
+		int len = 0;
+		const char *v = static_cast<const char *>(fdt_getprop(fdt, node, "compatible", &len));
+		bool chip = false;
+		// The strings as strings_of splits them, the last one possibly
+		// unterminated, each compared without allocating.
+		for (int at = 0; v && at < len;) {
+			const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
+			size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
+			if (n == want && strncasecmp(v + at, qv7042_compatible, n) == 0)
+				chip = true;
+			else if (n + 2 >= want && n <= want + 2)
+				t.near_candidates.push_back({ node, v + at, n });
+			at += (int)n + 1;
+		}
+		if (chip) {
+			t.chips.push_back(node);
+			if (disabled_at(fdt, node) < 0)
+				t.enabled.push_back(node);
+		}
+	}
+	return t;
+}
+
+// Compatible strings within two edits of the chip's, as "<path> has "<s>"".
+std::string typo_hint(const void *fdt, const tree_scan &t)
+{
+	std::string want = qv7042_compatible;
+	std::string out;
+	for (const tree_scan::candidate &k : t.near_candidates) {
+		std::string c(k.text, k.len), lower = c;
+		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+		size_t d = edit_distance(lower, want);
+		if (d > 0 && d <= 2)
+			out += (out.empty() ? "" : "; ") + dt_node_path(fdt, k.node) + " has \"" + c + "\"";
+	}
+	return out.empty() ? "" : "; likely a typo: " + out;
+}
+
+// What a fragment of an overlay is applied to: target-path, or the label its
+// target phandle is fixed up from, or the phandle itself.
+std::string fragment_target(const void *fdt, int fragment)
+{
+	std::vector<std::string> path = strings_of(fdt, fragment, "target-path");
+	if (!path.empty())
+		return "target-path \"" + path[0] + "\"";
+	int len = 0;
+	const void *t = fdt_getprop(fdt, fragment, "target", &len);
+	if (!t || len != 4)
+		return "no target";
+	std::string ref = dt_node_path(fdt, fragment) + ":target:0";
+	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
+	if (fixups >= 0)
+		for (const dt_property &p : dt_properties(fdt, fixups)) {
+			const char *v = reinterpret_cast<const char *>(p.value);
+			int n = p.len;
+			for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
+				if (ref == std::string(v + at, strnlen(v + at, (size_t)(n - at))))
+					return "target <&" + std::string(p.name) + ">";
+		}
+	char hex[16];
+	snprintf(hex, sizeof(hex), "0x%x", fdt32_ld(static_cast<const fdt32_t *>(t)));
+	return "target <" + std::string(hex) + ">";
+}
+
+// The fragment above a node of an overlay (the parent of its __overlay__), or -1.
+int fragment_of(const void *fdt, int node)
+{
+	for (int at = node; at > 0; at = fdt_parent_offset(fdt, at)) {
+		const char *name = fdt_get_name(fdt, at, nullptr);
+		if (name && strcmp(name, "__overlay__") == 0)
+			return fdt_parent_offset(fdt, at);
+	}
+	return -1;
+}
+
+int by_label(const void *fdt, const std::string &label, const std::string &rest)
+{
+	int symbols = fdt_path_offset(fdt, "/__symbols__");
+	if (symbols < 0)
+		return -FDT_ERR_NOTFOUND;
+	std::vector<std::string> target = strings_of(fdt, symbols, label.c_str());
+	if (target.empty())
+		return -FDT_ERR_NOTFOUND;
+	return fdt_path_offset(fdt, (target[0] + rest).c_str());
+}
+
+std::vector<std::string> all_paths(const void *fdt)
+{
+	std::vector<std::string> out;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		out.push_back(dt_node_path(fdt, node));
+	return out;
+}
+
+std::vector<std::string> names_in(const void *fdt, const char *node_path)
+{
+	std::vector<std::string> out;
+	int node = fdt_path_offset(fdt, node_path);
+	if (node >= 0)
+		for (const dt_property &p : dt_properties(fdt, node))
+			out.push_back(p.name);
+	return out;
+}
+
+std::string last_part(const std::string &path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> components(const std::string &path)
+{
+	std::vector<std::string> out;
+	for (size_t at = 0; at < path.size();) {
+		size_t end = path.find('/', at);
+		end = end == std::string::npos ? path.size() : end;
+		if (end > at)
+			out.push_back(path.substr(at, end - at));
+		at = end + 1;
+	}
+	return out;
+}
+
+// The three candidates nearest to what was asked for: those that share the
+// most leading components with it, then those as deep as it, then by the
+// last component (the node's own name is what is usually right), then by the
+// whole.
+std::string three_nearest(const std::string &asked, std::vector<std::string> candidates)
+{
+	std::vector<std::string> want = components(asked);
+	auto score = [&](const std::string &c) {
+		std::vector<std::string> have = components(c);
+		size_t common = 0;
+		// As libfdt does, "soc" names "soc@0" too.
+		auto same = [](const std::string &w, const std::string &h) {
+			return w == h || (w.find('@') == std::string::npos && h.rfind(w + "@", 0) == 0);
+		};
+		while (common < want.size() && common < have.size() && same(want[common], have[common]))
+			common++;
+		size_t depth = have.size() > want.size() ? have.size() - want.size() : want.size() - have.size();
+		return std::make_tuple(want.size() - common, depth, edit_distance(last_part(asked), last_part(c)),
+				       edit_distance(asked, c));
+	};
+	std::sort(candidates.begin(), candidates.end());
+	candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+	std::stable_sort(candidates.begin(), candidates.end(),
+			 [&](const std::string &a, const std::string &b) { return score(a) < score(b); });
+	std::string out;
+	for (size_t i = 0; i < candidates.size() && i < 3; i++)
+		out += (i ? ", " : "") + candidates[i];
+	return out;
+}
+
+int resolve(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	if (spec[0] == '/') {
+		int off = fdt_path_offset(fdt, spec.c_str());
+		if (off < 0)
+			throw tool_error(blob.path, "node " + spec + ": no such node; nearest: " +
+							    three_nearest(spec, all_paths(fdt)));
+		return off;
+	}
+	std::string name = spec[0] == '&' ? spec.substr(1) : spec;
+	size_t slash = name.find('/');
+	std::string head = name.substr(0, slash);
+	std::string rest = slash == std::string::npos ? "" : name.substr(slash);
+	int off = spec[0] == '&' ? -FDT_ERR_NOTFOUND : fdt_path_offset(fdt, name.c_str());
+	if (off < 0)
+		off = by_label(fdt, head, rest);
+	if (off >= 0)
+		return off;
+	std::vector<std::string> names = names_in(fdt, "/aliases");
+	std::vector<std::string> labels = names_in(fdt, "/__symbols__");
+	names.insert(names.end(), labels.begin(), labels.end());
+	std::string why = "node " + spec + ": no such alias or label";
+	if (!rest.empty() && (fdt_path_offset(fdt, head.c_str()) >= 0 || by_label(fdt, head, "") >= 0))
+		why = "node " + spec + ": " + head + " has no node " + rest.substr(1);
+	else if (labels.empty())
+		why += " (labels of a .dtb are known only when it was compiled with dtc -@)";
+	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + three_nearest(head, names)));
+}
+
+void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
+{
+	std::string path = dt_node_path(fdt, node);
+	int at = disabled_at(fdt, node);
+	if (at >= 0) {
+		std::vector<std::string> status = strings_of(fdt, at, "status");
+		std::string value = status.empty() ? "" : status[0];
+		if (at == node)
+			notes.push_back({ "node", "status",
+					  "is \"" + value + "\": the kernel does not probe a node that is "
+					  "not \"okay\", so the module never builds this block",
+					  "status = \"okay\"; or leave status out" });
+		else
+			notes.push_back({ "node", "status",
+					  "of " + dt_node_path(fdt, at) + " is \"" + value +
+						  "\": the kernel does not probe the nodes under it, "
+						  "so the module never builds this block",
+					  "status = \"okay\"; in " + dt_node_path(fdt, at) });
+	}
+
+	if (!is_chip(fdt, node)) {
+		std::vector<std::string> compatible = strings_of(fdt, node, "compatible");
+		std::string said = compatible.empty() ? "is missing"
+						      : "is " + quoted_list(compatible);
+		std::string typo;
+		for (const std::string &c : compatible) {
+			std::string lower = c;
+			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+			if (edit_distance(lower, qv7042_compatible) <= 2)
+				typo = " (\"" + c + "\" is likely a typo)";
+		}
+		notes.push_back({ "node", "compatible",
+				  said + typo + ": " + path + " is not the chip's node, the module "
+				  "is not bound to it",
+				  "compatible = \"" + std::string(qv7042_compatible) +
+					  "\"; or choose the chip's node with --node" });
+	}
+
+	int fragment = fragment_of(fdt, node);
+	if (fragment >= 0)
+		notes.push_back({ "", "overlay",
+				  "the input is an overlay: " + path + " is parsed as it stands; " +
+					  dt_node_path(fdt, fragment) + " is for " + fragment_target(fdt, fragment) +
+					  " of a base tree, whose node may hold more",
+				  "give the base tree and this file with --overlay to see what the board gets" });
+}
+} // namespace
+
+node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	node_choice c;
+	if (!spec.empty()) {
+		c.offset = resolve(blob, spec);
+		add_notes(fdt, c.offset, c.notes);
+		return c;
+	}
+
+	tree_scan scan = scan_tree(fdt);
+	const std::vector<int> &chips = scan.chips, &enabled = scan.enabled;
+	const std::vector<int> &pick = enabled.empty() ? chips : enabled;
+	if (pick.size() == 1) {
+		c.offset = pick[0];
+		add_notes(fdt, c.offset, c.notes);
+		return c;
+	}
+	std::string compatible = std::string("compatible \"") + qv7042_compatible + "\"";
+	if (pick.empty()) {
+		if (scan.overlay)
+			throw tool_error(blob.path, "an overlay with no node with " + compatible +
+							    typo_hint(fdt, scan) + ": give the base tree as INPUT "
+							    "and this file with --overlay");
+		throw tool_error(blob.path, "no node with " + compatible + typo_hint(fdt, scan) +
+						    " (name one with --node PATH)");
+	}
+	std::string paths;
+	for (int node : pick)
+		paths += (paths.empty() ? "" : ", ") + dt_node_path(fdt, node);
+	std::string disabled = enabled.empty()	       ? ", all disabled"
+			       : chips.size() > pick.size() ? " (and " + std::to_string(chips.size() - pick.size()) +
+								      " disabled)"
+							    : "";
+	throw tool_error(blob.path, std::to_string(pick.size()) + " nodes with " + compatible +
+					    disabled + ": " + paths + " (choose one with --node PATH)");
+}
+
+bool dt_lacks_node(const dt_blob &blob, const std::string &spec)
+{
+	const void *fdt = blob.data.data();
+	if (spec.empty()) {
+		for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+			if (is_chip(fdt, node))
+				return false;
+		return true;
+	}
+	try {
+		resolve(blob, spec);
+		return false;
+	} catch (const tool_error &) {
+		return true;
+	}
+}
+
+void write_node_warnings(std::ostream &out, const std::string &where,
+			 const std::vector<node_note> &notes)
+{
+	for (const node_note &n : notes)
+		out << "qv7042-dts: warning: " << where << ": " << n.property << ": " << n.message
+		    << " (" << n.fix << ")\n";
+}
