@@ -2,6 +2,7 @@
 // every route to the chip's node gives the block and log of the plain .dtb
 // of the applied tree, and the node the tool prints is that node; then the
 // command-line cases of such boards, errors included.
+#include "layout_table.h"
 #include "live_tree_dir.h"
 #include "tool_support.h"
 #include "tools/block/block_fields.h"
@@ -456,7 +457,7 @@ const command_case command_cases[] = {
 	  { "--- -\n+++ base.dts\n", "   100  gpio_en\n        - 259\n        + 258\n" },
 	  { { "base.dts", [] { return chip_source("258"); } } },
 	  [] { return chip_source("259"); } },
-	// 1104 bytes is the size of a block; a .dts of that size is still a tree.
+	// A .dts of exactly a block's size is still a tree.
 	{ "dts_of_exactly_a_block_s_size",
 	  { "diff", "padded.dts", "plain.dts" },
 	  0,
@@ -466,7 +467,7 @@ const command_case command_cases[] = {
 	  { { "padded.dts",
 	      [] {
 		      std::string s = chip_source("258") + "// ";
-		      return s + std::string(1104 - 1 - s.size(), '.') + "\n";
+		      return s + std::string(layout_block_size() - 1 - s.size(), '.') + "\n";
 	      } },
 	    { "plain.dts", [] { return chip_source("258"); } } } },
 	{ "check_json_message_begins_with_the_property",

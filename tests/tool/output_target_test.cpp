@@ -232,7 +232,7 @@ run run_on_target(const target_case &c, const std::string &input, const std::str
 	int reader = -1;
 	if (c.fifo) {
 		// Open before the run so the tool's open for writing finds a reader;
-		// 1104 bytes wait in the pipe until read after the run.
+		// The block waits in the pipe until read after the run.
 		reader = open((dir + "/" + c.fifo).c_str(), O_RDONLY | O_NONBLOCK);
 		if (reader < 0)
 			throw std::runtime_error("cannot open the FIFO for reading");
