@@ -389,7 +389,7 @@ static u64 permille(u64 a, u64 b)
 static int run_bench(struct qv7042_bench_tag *tag)
 {
 	u32 saved = READ_ONCE(tag->level);
-	u64 *t[N_CASES], *all, *round, med[N_CASES], r[8];
+	u64 *t[N_CASES], *all, *round, med[N_CASES], ratio[8];
 	/* per-round ratios to the floor, mask 0 and 7: the least and the most */
 	u64 lo[2] = { U64_MAX, U64_MAX }, hi[2] = { 0, 0 }, q;
 	unsigned int r;
@@ -419,14 +419,14 @@ static int run_bench(struct qv7042_bench_tag *tag)
 		for (c = 0; c < N_CASES; c++)
 			med[c] = median(t[c], rounds);
 		/* Each ratio, in thousandths, is printed as "X.XXX". */
-		r[0] = permille(med[PARSE0], med[READS]);
-		r[1] = permille(med[PARSE7], med[READS]);
-		r[2] = permille(med[PARSE0], med[FLOOR0]);
-		r[3] = permille(med[PARSE7], med[FLOOR7]);
-		r[4] = lo[0];
-		r[5] = hi[0];
-		r[6] = lo[1];
-		r[7] = hi[1];
+		ratio[0] = permille(med[PARSE0], med[READS]);
+		ratio[1] = permille(med[PARSE7], med[READS]);
+		ratio[2] = permille(med[PARSE0], med[FLOOR0]);
+		ratio[3] = permille(med[PARSE7], med[FLOOR7]);
+		ratio[4] = lo[0];
+		ratio[5] = hi[0];
+		ratio[6] = lo[1];
+		ratio[7] = hi[1];
 		result_blob.size = scnprintf(result, sizeof(result),
 			"loops=%u rounds=%u lookups=%d lines=%d record_bytes=%zu block_bytes=%zu\n"
 			"reads_ns=%llu parse_mask0_ns=%llu parse_mask7_ns=%llu\n"
@@ -438,10 +438,10 @@ static int run_bench(struct qv7042_bench_tag *tag)
 			div_u64(med[READS], loops), div_u64(med[PARSE0], loops),
 			div_u64(med[PARSE7], loops), div_u64(med[FLOOR0], loops),
 			div_u64(med[FLOOR7], loops), div_u64(med[READERS0], loops),
-			r[0] / 1000, r[0] % 1000, r[1] / 1000, r[1] % 1000,
-			r[2] / 1000, r[2] % 1000, r[3] / 1000, r[3] % 1000,
-			r[4] / 1000, r[4] % 1000, r[5] / 1000, r[5] % 1000,
-			r[6] / 1000, r[6] % 1000, r[7] / 1000, r[7] % 1000);
+			ratio[0] / 1000, ratio[0] % 1000, ratio[1] / 1000, ratio[1] % 1000,
+			ratio[2] / 1000, ratio[2] % 1000, ratio[3] / 1000, ratio[3] % 1000,
+			ratio[4] / 1000, ratio[4] % 1000, ratio[5] / 1000, ratio[5] % 1000,
+			ratio[6] / 1000, ratio[6] % 1000, ratio[7] / 1000, ratio[7] % 1000);
 	}
 	kfree(all);
 	return rc;
