@@ -49,13 +49,14 @@ def cpio_newc(entries):
     return bytes(out)
 
 
-def initramfs(kernel, kos, work):
+def initramfs(kernel, kos, work, init="guest_init.sh"):
+    """The archive with kernel/<init> as its /init."""
     def read(path):
         with open(path, "rb") as f:
             return f.read()
     entries = [("bin", stat.S_IFDIR | 0o755, b""),
                ("bin/busybox", stat.S_IFREG | 0o755, read(kernel.busybox)),
-               ("init", stat.S_IFREG | 0o755, read(os.path.join(HERE, "guest_init.sh"))),
+               ("init", stat.S_IFREG | 0o755, read(os.path.join(HERE, init))),
                ("protocol", stat.S_IFREG | 0o644, read(os.path.join(HERE, "protocol"))),
                ("lib", stat.S_IFDIR | 0o755, b""),
                ("lib/modules", stat.S_IFDIR | 0o755, b"")]

@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+# kernel/differential: generated nodes parsed on the host and in each kernel of the harness,
+# node by node the same 1104 bytes, return value, allocations and log lines, or a .dts of
+# the node with both results.
+"""Generates nodes (fuzz/differential_nodes: seeded, and the inputs of a corpus directory),
+parses them on the host, boots each chosen kernel once to parse them there (the kernel's
+own property look-up over struct device_nodes built in memory), and compares. Prints one
+line per kernel ending in "N nodes: K identical"; writes every differing node as
+OUTDIR/<kernel>-node-<i>.dts with the two results in its comments. Exit status 1 on any
+difference or a checker's report."""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+
+from bench import tag_offset
+from boot import boot
+from commands import HarnessError, log, run
+from guest_image import board_dtb, initramfs
+from harness import KERNELS
+from modules import DIFFERENTIAL, MODULES, PLANTED, PRODUCT, build_modules
+from protocol import Report, kmsg_record
+from verdict import BAD_CONSOLE, BLOCK_SIZE, check_taint, kmemleak_reports
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_GENERATOR = os.path.join(REPO, "build", "fuzz", "differential_nodes")
+SEMIHOSTING = ["-semihosting-config", "enable=on,target=native,userspace=off"]
+# Boot, module builds and checks, then the parses: seconds allowed per node, generous for
+# the KASAN kernel under TCG on a busy machine.
+BASE_TIMEOUT = 300
+SECONDS_PER_NODE = 0.1
+OURS = re.compile(r"\[(%s)\]" % "|".join([m for m, _ in MODULES] + [PLANTED[0],
+                                                                     DIFFERENTIAL[0]]))
+MARKER = re.compile(rb"qv7042_diff: (begin|end) (\d+)")
+# What dtc takes as a property name.
+DTS_NAME = re.compile(rb"[A-Za-z0-9,._+*#?@-]+")
+
+
+class Reader:
+    def __init__(self, data, what):
+        self.data, self.pos, self.what = data, 0, what
+
+    def take(self, n):
+        if self.pos + n > len(self.data):
+            raise HarnessError(f"{self.what}: ends early at byte {self.pos}")
+        b = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return b
+
+    def u32(self):
+        return struct.unpack("<I", self.take(4))[0]
+
+    def i32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def bytes(self):
+        return self.take(self.u32())
+
+    def magic(self, want):
+        if self.take(8) != want:
+            raise HarnessError(f"{self.what}: not a {want.decode()} file")
+        return self.u32()
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_nodes(path):
+    """[[(name, value)]] of the generator's node file."""
+    r = Reader(read_file(path), path)
+    nodes = []
+    for i in range(r.magic(b"QV7042ND")):
+        if r.u32() != i:
+            raise HarnessError(f"{path}: node {i} out of order")
+        nodes.append([(r.bytes(), r.bytes()) for _ in range(r.u32())])
+    return nodes
+
+
+def read_results(path, magic, with_log):
+    """[{rc, size, allocs, block, log}] of the host's or the kernel's results file."""
+    r = Reader(read_file(path), path)
+    results = []
+    for i in range(r.magic(magic)):
+        if r.u32() != i:
+            raise HarnessError(f"{path}: result {i} out of order")
+        res = {"rc": r.i32(), "size": r.u32(), "allocs": r.u32(), "block": r.take(BLOCK_SIZE)}
+        if with_log:
+            res["log"] = [r.bytes() for _ in range(r.u32())]
+        results.append(res)
+    return results
+
+
+def kernel_logs(records):
+    """{node: its "<L>text" lines} from the records between the module's begin and end
+    lines, as kernel/run splits a case's lines."""
+    logs, current = {}, None
+    for level, text in records:
+        m = MARKER.match(text)
+        if m and m.group(1) == b"begin":
+            current = int(m.group(2))
+            logs[current] = []
+        elif m:
+            current = None
+        elif current is not None:
+            logs[current].append(b"<%d>" % level + text)
+    return logs
+
+
+def read_kmsg(path):
+    with open(path, "rb") as f:
+        lines = f.read().decode("latin-1").split("\n")
+    return [r for line in lines for r in [kmsg_record(line)] if r]
+
+
+def differences(host, kern):
+    """What differs between two results, as text lines; empty when identical."""
+    out = []
+    for key in ("rc", "size", "allocs"):
+        if host[key] != kern[key]:
+            out.append(f"{key}: host {host[key]}, kernel {kern[key]}")
+    for off, (h, k) in enumerate(zip(host["block"], kern["block"])):
+        if h != k:
+            out.append(f"block byte {off}: host 0x{h:02x}, kernel 0x{k:02x}")
+    if host["log"] != kern.get("log"):
+        out.append("log lines differ")
+    return out
+
+
+def quote(line):
+    return line.decode("latin-1").encode("unicode_escape").decode("ascii")
+
+
+def node_dts(props, host, kern, diffs, title):
+    lines = ["/dts-v1/;", f"// {title}: the host and the kernel differ.",
+             "// Run again: kernel/run --kernel K OUT this.dts; qv7042-dts parse this.dts"]
+    lines += [f"// {d}" for d in diffs]
+    hlog, klog = host["log"], kern.get("log") or []
+    lines.append("// log lines, host | kernel:")
+    for i in range(max(len(hlog), len(klog))):
+        h = quote(hlog[i]) if i < len(hlog) else "(none)"
+        k = quote(klog[i]) if i < len(klog) else "(none)"
+        lines.append(f"//   {'=' if h == k else '!'} {h} | {k}")
+    lines += ["/ {", "\tqv7042-differential {"]
+    if not any(name == b"compatible" for name, _ in props):
+        lines.append('\t\tcompatible = "qv7042,adsp";')
+    for name, value in props:
+        if not DTS_NAME.fullmatch(name):
+            lines.append(f"\t\t// a property dtc cannot name: {name.hex()} = [{value.hex(' ')}]")
+        elif value:
+            lines.append(f"\t\t{name.decode()} = [{value.hex(' ')}];")
+        else:
+            lines.append(f"\t\t{name.decode()};")
+    lines += ["\t};", "};", ""]
+    return "\n".join(lines)
+
+
+def run_kernel(name, cache, work, nodes_path, count, mask):
+    """Boots the kernel once over the nodes; returns (kernel results with logs, problems)."""
+    kernel = KERNELS[name](cache)
+    kwork = os.path.join(work, name)
+    os.makedirs(kwork)
+    shutil.copy(nodes_path, os.path.join(kwork, "nodes.bin"))
+    kos = build_modules(kernel, kwork)
+    loaded = {m: kos[m] for m in PRODUCT + [DIFFERENTIAL[0]]}
+    initrd = initramfs(kernel, loaded, kwork, init="differential_init.sh")
+    dtb = board_dtb(kernel, kwork, [])
+    env = {"qv7042_modules": ",".join(PRODUCT), "qv7042_diff": DIFFERENTIAL[0],
+           "qv7042_diff_dir": kwork, "qv7042_diff_mask": mask,
+           "qv7042_data_base_of": "qv7042_adsp_dts", "qv7042_tag_off": tag_offset(kernel, kos),
+           "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none"}
+    report = Report(boot(kernel, dtb, initrd, kwork, env,
+                         int(BASE_TIMEOUT + SECONDS_PER_NODE * count),
+                         qemu_args=SEMIHOSTING, what=f"differential: {count} nodes, mask {mask}"))
+    say = report.say
+    for m in PRODUCT + [DIFFERENTIAL[0]]:
+        if f"insmod {m} ok" not in say:
+            report.fail(f"insmod {m} failed")
+    for step in ("run ok", "rmmod ok", "end"):
+        if step not in say:
+            report.fail(f"the guest did not report '{step}' (console in {kwork}/console.log)")
+    summary = next((s for s in say if s.startswith("summary ")), "")
+    if summary != f"summary nodes={count} of {count} rc=0":
+        report.fail(f"the guest's run: '{summary}'")
+    results, records = [], []
+    if os.path.exists(os.path.join(kwork, "kernel.bin")):
+        results = read_results(os.path.join(kwork, "kernel.bin"), b"QV7042KR", False)
+    if os.path.exists(os.path.join(kwork, "kmsg.txt")):
+        records = read_kmsg(os.path.join(kwork, "kmsg.txt"))
+    for text in [t.decode("latin-1") for _, t in records] + report.console()[0]:
+        if BAD_CONSOLE.search(text):
+            report.fail(f"kernel log: {text.strip()}")
+    if "kmemleak" in kernel.checkers:
+        for size, lines in kmemleak_reports(report.tagged("kmemleak", "clean")):
+            if any(OURS.search(l) for l in lines):
+                report.fail(f"kmemleak: {size} bytes unreferenced, allocated by the modules: "
+                            + " | ".join(l.strip() for l in lines if OURS.search(l)))
+    check_taint(report, kernel)
+    logs = kernel_logs(records)
+    for i, res in enumerate(results):
+        res["log"] = logs.get(i)
+    return results, report.problems
+
+
+def main():
+    ap = argparse.ArgumentParser(prog="kernel/differential", description=__doc__.split("\n\n")[0])
+    ap.add_argument("outdir")
+    ap.add_argument("--kernel", choices=list(KERNELS) + ["all"], default="all",
+                    help="the kernel to boot, or all of kernel/run's (the default)")
+    ap.add_argument("--seed", type=lambda s: int(s, 0), default=1, help="default 1")
+    ap.add_argument("--count", type=int, default=1000,
+                    help="generated nodes (default 1000), after those of --corpus")
+    ap.add_argument("--corpus", help="a directory of fuzz_node_props inputs, one node each")
+    ap.add_argument("--mask", type=int, choices=range(8), default=7,
+                    help="the module's log mask during the parses (default 7)")
+    ap.add_argument("--generator", help="fuzz/differential_nodes as built "
+                    "(default $QV7042_DIFF_NODES, else build/fuzz/differential_nodes)")
+    ap.add_argument("--keep", action="store_true", help="keep the work directory")
+    args = ap.parse_args()
+
+    generator = args.generator or os.environ.get("QV7042_DIFF_NODES") or DEFAULT_GENERATOR
+    if not os.access(generator, os.X_OK):
+        raise HarnessError(f"no differential_nodes at {generator}: build it first (make build)")
+    os.makedirs(args.outdir, exist_ok=True)
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or
+                         os.path.join(os.path.expanduser("~"), ".cache"), "qv7042-kernel")
+    work = tempfile.mkdtemp(prefix="qv7042-differential-")
+    nodes_path, host_path = os.path.join(work, "nodes.bin"), os.path.join(work, "host.bin")
+    cmd = [generator, "--seed", str(args.seed), "--count", str(args.count),
+           "--mask", str(args.mask)]
+    if args.corpus:
+        cmd += ["--corpus", args.corpus]
+    run(cmd + [nodes_path, host_path])
+    nodes = read_nodes(nodes_path)
+    host = read_results(host_path, b"QV7042HR", True)
+    count = len(nodes)
+    what = f"seed {args.seed}, mask {args.mask}" + (f", corpus {args.corpus}" if args.corpus
+                                                     else "")
+    kernels = list(KERNELS) if args.kernel == "all" else [args.kernel]
+    status, lines = 0, []
+    for name in kernels:
+        results, problems = run_kernel(name, cache, work, nodes_path, count, args.mask)
+        same = 0
+        for i in range(count):
+            kern = results[i] if i < len(results) else None
+            diffs = differences(host[i], kern) if kern else ["no result from the kernel"]
+            if not diffs:
+                same += 1
+                continue
+            title = f"kernel/differential {what}, node {i}, kernel {name}"
+            with open(os.path.join(args.outdir, f"{name}-node-{i}.dts"), "w") as f:
+                f.write(node_dts(nodes[i], host[i], kern or {"log": []}, diffs, title))
+            if count - same <= 5:
+                print(f"kernel/differential ({name}): node {i} differs: " + "; ".join(diffs[:4])
+                      + f" ({args.outdir}/{name}-node-{i}.dts)", file=sys.stderr)
+        for p in problems:
+            print(f"kernel/differential ({name}): FAIL: {p}", file=sys.stderr)
+        if same != count or problems:
+            status = 1
+        lines.append(f"kernel/differential ({name}): {what}: {count} nodes: {same} identical")
+        print(lines[-1], flush=True)
+    if args.keep or status:
+        log(f"work kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except HarnessError as e:
+        print(f"kernel/differential: error: {e}", file=sys.stderr)
+        sys.exit(1)
