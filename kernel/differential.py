@@ -38,6 +38,7 @@ OURS = re.compile(r"\[(%s)\]" % "|".join([m for m, _ in MODULES] + [PLANTED[0],
 MARKER = re.compile(rb"qv7042_diff: (begin|end) (\d+)")
 # What dtc takes as a property name.
 DTS_NAME = re.compile(rb"[A-Za-z0-9,._+*#?@-]+")
+UNWRITTEN = {b"compatible", b"name", b"phandle", b"linux,phandle"}
 
 
 class Reader:
@@ -146,12 +147,18 @@ def node_dts(props, host, kern, diffs, title):
         h = quote(hlog[i]) if i < len(hlog) else "(none)"
         k = quote(klog[i]) if i < len(klog) else "(none)"
         lines.append(f"//   {'=' if h == k else '!'} {h} | {k}")
-    lines += ["/ {", "\tqv7042-differential {"]
-    if not any(name == b"compatible" for name, _ in props):
-        lines.append('\t\tcompatible = "qv7042,adsp";')
+    lines += ["/ {", "\tqv7042-differential {", '\t\tcompatible = "qv7042,adsp";']
+    seen = set()
     for name, value in props:
-        if not DTS_NAME.fullmatch(name):
-            lines.append(f"\t\t// a property dtc cannot name: {name.hex()} = [{value.hex(' ')}]")
+        # What a .dts cannot carry, and the parse never reads, stays as a comment: a
+        # name dtc refuses, a repeated one (a look-up finds the first), and the
+        # properties dtc or the tool give a meaning of their own.
+        why = ("a name dtc cannot write" if not DTS_NAME.fullmatch(name) else
+               "a repeated name" if name in seen else
+               "not read by the parse" if name in UNWRITTEN else None)
+        seen.add(name)
+        if why:
+            lines.append(f"\t\t// {why}: {quote(name)} = [{value.hex(' ')}]")
         elif value:
             lines.append(f"\t\t{name.decode()} = [{value.hex(' ')}];")
         else:
@@ -245,7 +252,7 @@ def main():
     status, lines = 0, []
     for name in kernels:
         results, problems = run_kernel(name, cache, work, nodes_path, count, args.mask)
-        same = 0
+        same = differing = 0
         for i in range(count):
             kern = results[i] if i < len(results) else None
             diffs = differences(host[i], kern) if kern else ["no result from the kernel"]
@@ -255,7 +262,8 @@ def main():
             title = f"kernel/differential {what}, node {i}, kernel {name}"
             with open(os.path.join(args.outdir, f"{name}-node-{i}.dts"), "w") as f:
                 f.write(node_dts(nodes[i], host[i], kern or {"log": []}, diffs, title))
-            if count - same <= 5:
+            differing += 1
+            if differing <= 5:
                 print(f"kernel/differential ({name}): node {i} differs: " + "; ".join(diffs[:4])
                       + f" ({args.outdir}/{name}-node-{i}.dts)", file=sys.stderr)
         for p in problems:

@@ -52,6 +52,7 @@ if insmod /lib/modules/$qv7042_diff.ko nodes="$qv7042_diff_dir/nodes.bin" \
 		i=$((i + 1))
 	done
 	kill $reader
+	wait $reader
 	rmmod $qv7042_diff && say "rmmod ok"
 else
 	say "insmod $qv7042_diff FAIL"
