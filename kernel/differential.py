@@ -42,14 +42,15 @@ UNWRITTEN = {b"compatible", b"name", b"phandle", b"linux,phandle"}
 
 
 class Reader:
-    def __init__(self, data, what):
-        self.data, self.pos, self.what = data, 0, what
+    """Reads a results or nodes file front to back, so that a long run's files need not fit
+    in memory."""
+    def __init__(self, path):
+        self.f, self.path = open(path, "rb"), path
 
     def take(self, n):
-        if self.pos + n > len(self.data):
-            raise HarnessError(f"{self.what}: ends early at byte {self.pos}")
-        b = self.data[self.pos:self.pos + n]
-        self.pos += n
+        b = self.f.read(n)
+        if len(b) != n:
+            raise EOFError(f"{self.path}: ends early")
         return b
 
     def u32(self):
@@ -63,60 +64,73 @@ class Reader:
 
     def magic(self, want):
         if self.take(8) != want:
-            raise HarnessError(f"{self.what}: not a {want.decode()} file")
+            raise HarnessError(f"{self.path}: not a {want.decode()} file")
         return self.u32()
 
 
-def read_file(path):
-    with open(path, "rb") as f:
-        return f.read()
+def node_count(path):
+    try:
+        return Reader(path).magic(b"QV7042ND")
+    except EOFError as e:
+        raise HarnessError(str(e))
 
 
-def read_nodes(path):
-    """[[(name, value)]] of the generator's node file."""
-    r = Reader(read_file(path), path)
-    nodes = []
-    for i in range(r.magic(b"QV7042ND")):
-        if r.u32() != i:
-            raise HarnessError(f"{path}: node {i} out of order")
-        nodes.append([(r.bytes(), r.bytes()) for _ in range(r.u32())])
-    return nodes
+def nodes_of(path):
+    """Each node of the generator's file in turn: [(name, value)]."""
+    r = Reader(path)
+    try:
+        for i in range(r.magic(b"QV7042ND")):
+            if r.u32() != i:
+                raise HarnessError(f"{path}: node {i} out of order")
+            yield [(r.bytes(), r.bytes()) for _ in range(r.u32())]
+    except EOFError as e:
+        raise HarnessError(str(e))
 
 
-def read_results(path, magic, with_log):
-    """[{rc, size, allocs, block, log}] of the host's or the kernel's results file."""
-    r = Reader(read_file(path), path)
-    results = []
-    for i in range(r.magic(magic)):
-        if r.u32() != i:
-            raise HarnessError(f"{path}: result {i} out of order")
-        res = {"rc": r.i32(), "size": r.u32(), "allocs": r.u32(), "block": r.take(BLOCK_SIZE)}
+def results_of(path, magic, with_log):
+    """Each result of the host's or the kernel's file in turn: {rc, size, allocs, block,
+    log}. A kernel's file ends where its guest stopped."""
+    if not os.path.exists(path):
+        return
+    r = Reader(path)
+    try:
+        for i in range(r.magic(magic)):
+            if r.u32() != i:
+                raise HarnessError(f"{path}: result {i} out of order")
+            res = {"rc": r.i32(), "size": r.u32(), "allocs": r.u32(),
+                   "block": r.take(BLOCK_SIZE)}
+            if with_log:
+                res["log"] = [r.bytes() for _ in range(r.u32())]
+            yield res
+    except EOFError:
         if with_log:
-            res["log"] = [r.bytes() for _ in range(r.u32())]
-        results.append(res)
-    return results
+            raise HarnessError(f"{path}: ends early")
 
 
-def kernel_logs(records):
-    """{node: its "<L>text" lines} from the records between the module's begin and end
-    lines, as kernel/run splits a case's lines."""
-    logs, current = {}, None
-    for level, text in records:
-        m = MARKER.match(text)
-        if m and m.group(1) == b"begin":
-            current = int(m.group(2))
-            logs[current] = []
-        elif m:
-            current = None
-        elif current is not None:
-            logs[current].append(b"<%d>" % level + text)
-    return logs
-
-
-def read_kmsg(path):
+def node_logs(path, problems):
+    """Each node's "<L>text" lines in turn, as (node, lines), from the kernel log records
+    between the module's begin and end lines, as kernel/run splits a case's lines; every
+    record that names a checker's report or a fault is added to problems."""
+    if not os.path.exists(path):
+        return
+    current, lines = None, []
     with open(path, "rb") as f:
-        lines = f.read().decode("latin-1").split("\n")
-    return [r for line in lines for r in [kmsg_record(line)] if r]
+        for raw in f:
+            rec = kmsg_record(raw.rstrip(b"\n").decode("latin-1"))
+            if not rec:
+                continue
+            level, text = rec
+            if BAD_CONSOLE.search(text.decode("latin-1")):
+                problems.append(f"kernel log: {text.decode('latin-1').strip()}")
+            m = MARKER.match(text)
+            if m and m.group(1) == b"begin":
+                current, lines = int(m.group(2)), []
+            elif m:
+                if current is not None:
+                    yield current, lines
+                current = None
+            elif current is not None:
+                lines.append(b"<%d>" % level + text)
 
 
 def differences(host, kern):
@@ -194,24 +208,46 @@ def run_kernel(name, cache, work, nodes_path, count, mask):
     summary = next((s for s in say if s.startswith("summary ")), "")
     if summary != f"summary nodes={count} of {count} rc=0":
         report.fail(f"the guest's run: '{summary}'")
-    results, records = [], []
-    if os.path.exists(os.path.join(kwork, "kernel.bin")):
-        results = read_results(os.path.join(kwork, "kernel.bin"), b"QV7042KR", False)
-    if os.path.exists(os.path.join(kwork, "kmsg.txt")):
-        records = read_kmsg(os.path.join(kwork, "kmsg.txt"))
-    for text in [t.decode("latin-1") for _, t in records] + report.console()[0]:
-        if BAD_CONSOLE.search(text):
-            report.fail(f"kernel log: {text.strip()}")
+    for line in report.console()[0]:
+        if BAD_CONSOLE.search(line):
+            report.fail(f"console: {line.strip()}")
     if "kmemleak" in kernel.checkers:
         for size, lines in kmemleak_reports(report.tagged("kmemleak", "clean")):
             if any(OURS.search(l) for l in lines):
                 report.fail(f"kmemleak: {size} bytes unreferenced, allocated by the modules: "
                             + " | ".join(l.strip() for l in lines if OURS.search(l)))
     check_taint(report, kernel)
-    logs = kernel_logs(records)
-    for i, res in enumerate(results):
-        res["log"] = logs.get(i)
-    return results, report.problems
+    return kwork, report.problems
+
+
+def compare(name, what, outdir, nodes_path, host_path, kwork, problems):
+    """Node by node, the kernel's results against the host's; writes each differing node's
+    .dts. Returns (nodes, identical)."""
+    kern = results_of(os.path.join(kwork, "kernel.bin"), b"QV7042KR", False)
+    logs = node_logs(os.path.join(kwork, "kmsg.txt"), problems)
+    pending = next(logs, None)
+    count = same = 0
+    for i, (props, host) in enumerate(zip(nodes_of(nodes_path),
+                                          results_of(host_path, b"QV7042HR", True))):
+        count += 1
+        k = next(kern, None)
+        while pending and pending[0] < i:
+            pending = next(logs, None)
+        if k is not None:
+            k["log"] = pending[1] if pending and pending[0] == i else None
+        diffs = differences(host, k) if k else ["no result from the kernel"]
+        if not diffs:
+            same += 1
+            continue
+        title = f"kernel/differential {what}, node {i}, kernel {name}"
+        with open(os.path.join(outdir, f"{name}-node-{i}.dts"), "w") as f:
+            f.write(node_dts(props, host, k or {"log": []}, diffs, title))
+        if count - same <= 5:
+            print(f"kernel/differential ({name}): node {i} differs: " + "; ".join(diffs[:4]) +
+                  f" ({outdir}/{name}-node-{i}.dts)", file=sys.stderr)
+    for _ in logs:  # the records after the last node: the checks' reports
+        pass
+    return count, same
 
 
 def main():
@@ -243,35 +279,23 @@ def main():
     if args.corpus:
         cmd += ["--corpus", args.corpus]
     run(cmd + [nodes_path, host_path])
-    nodes = read_nodes(nodes_path)
-    host = read_results(host_path, b"QV7042HR", True)
-    count = len(nodes)
+    count = node_count(nodes_path)
     what = f"seed {args.seed}, mask {args.mask}" + (f", corpus {args.corpus}" if args.corpus
                                                      else "")
     kernels = list(KERNELS) if args.kernel == "all" else [args.kernel]
-    status, lines = 0, []
+    status = 0
     for name in kernels:
-        results, problems = run_kernel(name, cache, work, nodes_path, count, args.mask)
-        same = differing = 0
-        for i in range(count):
-            kern = results[i] if i < len(results) else None
-            diffs = differences(host[i], kern) if kern else ["no result from the kernel"]
-            if not diffs:
-                same += 1
-                continue
-            title = f"kernel/differential {what}, node {i}, kernel {name}"
-            with open(os.path.join(args.outdir, f"{name}-node-{i}.dts"), "w") as f:
-                f.write(node_dts(nodes[i], host[i], kern or {"log": []}, diffs, title))
-            differing += 1
-            if differing <= 5:
-                print(f"kernel/differential ({name}): node {i} differs: " + "; ".join(diffs[:4])
-                      + f" ({args.outdir}/{name}-node-{i}.dts)", file=sys.stderr)
-        for p in problems:
+        kwork, problems = run_kernel(name, cache, work, nodes_path, count, args.mask)
+        count, same = compare(name, what, args.outdir, nodes_path, host_path, kwork, problems)
+        for p in problems[:20]:
             print(f"kernel/differential ({name}): FAIL: {p}", file=sys.stderr)
+        if len(problems) > 20:
+            print(f"kernel/differential ({name}): FAIL: {len(problems) - 20} more "
+                  f"(console and log in {kwork})", file=sys.stderr)
         if same != count or problems:
             status = 1
-        lines.append(f"kernel/differential ({name}): {what}: {count} nodes: {same} identical")
-        print(lines[-1], flush=True)
+        print(f"kernel/differential ({name}): {what}: {count} nodes: {same} identical",
+              flush=True)
     if args.keep or status:
         log(f"work kept in {work}")
     else:

@@ -5,7 +5,7 @@
  * KASAN sees a read past either), parses it with qv7042_adsp_parse_dts and writes
  * the results back to the host. The kernel log records of the parses reach the
  * host through this module too: the guest's init copies /dev/kmsg into the
- * "kmsg" file here, and a batch of parses waits until its last record has gone.
+ * "kmsg" file here, and a batch of parses waits until its last record has come.
  *
  * Files move through qemu's semihosting (HLT #0xf000, qemu started with
  * -semihosting-config enable=on,userspace=off): no block or network driver is
@@ -119,23 +119,57 @@ static atomic_t drained = ATOMIC_INIT(0);
 static bool checks_done;
 static DECLARE_WAIT_QUEUE_HEAD(drain_wait);
 
+/* Records gather here and go to the host a buffer at a time: one trap for
+ * hundreds of records rather than one each. */
+static char kmsg_buf[65536];
+static size_t kmsg_used;
+
+/* Under kmsg_lock. */
+static int kmsg_flush(void)
+{
+	int rc = kmsg_fd < 0 ? -EBADF : host_write(kmsg_fd, kmsg_buf, kmsg_used);
+
+	kmsg_used = 0;
+	return rc;
+}
+
+static int kmsg_put(const char *rec, size_t len, bool flush)
+{
+	int rc = 0;
+
+	mutex_lock(&kmsg_lock);
+	if (kmsg_used + len > sizeof(kmsg_buf))
+		rc = kmsg_flush();
+	if (!rc && len > sizeof(kmsg_buf)) {
+		rc = kmsg_fd < 0 ? -EBADF : host_write(kmsg_fd, rec, len);
+	} else if (!rc) {
+		memcpy(kmsg_buf + kmsg_used, rec, len);
+		kmsg_used += len;
+	}
+	if (!rc && flush)
+		rc = kmsg_flush();
+	mutex_unlock(&kmsg_lock);
+	return rc;
+}
+
 /* One /dev/kmsg record per write ("prio,seq,usec,flags;text\n"), passed on as
- * it is; an end record of a parse moves the drained mark. */
+ * it is; an end record of a parse moves the drained mark, and the guest's last
+ * record sends what is gathered. */
 static ssize_t kmsg_write(struct file *file, const char __user *ubuf, size_t len, loff_t *ppos)
 {
 	static const char end[] = MARK "end ";
 	static const char last[] = MARK "checks done";
 	char *rec = memdup_user_nul(ubuf, len);
 	char *text;
+	bool is_last;
 	u32 index;
 	int rc;
 
 	if (IS_ERR(rec))
 		return PTR_ERR(rec);
-	mutex_lock(&kmsg_lock);
-	rc = kmsg_fd < 0 ? -EBADF : host_write(kmsg_fd, rec, len);
-	mutex_unlock(&kmsg_lock);
 	text = strchr(rec, ';');
+	is_last = text && !strncmp(text + 1, last, sizeof(last) - 1);
+	rc = kmsg_put(rec, len, is_last);
 	if (!rc && text && !strncmp(text + 1, end, sizeof(end) - 1)) {
 		char *num = text + sizeof(end);
 
@@ -145,7 +179,7 @@ static ssize_t kmsg_write(struct file *file, const char __user *ubuf, size_t len
 			wake_up(&drain_wait);
 		}
 	}
-	if (!rc && text && !strncmp(text + 1, last, sizeof(last) - 1))
+	if (!rc && is_last)
 		WRITE_ONCE(checks_done, true);
 	kfree(rec);
 	return rc ? rc : len;
@@ -415,6 +449,7 @@ static void __exit qv7042_diff_exit(void)
 	debugfs_remove_recursive(dir);
 	unregister_kprobe(&alloc_probe);
 	mutex_lock(&kmsg_lock);
+	kmsg_flush();
 	host_close(kmsg_fd);
 	kmsg_fd = -1;
 	mutex_unlock(&kmsg_lock);
