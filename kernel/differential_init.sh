@@ -1,7 +1,8 @@
 #!/bin/busybox sh
 # /init of kernel/differential's initramfs: loads the product modules and the
-# differential's, copies every kernel log record to the host while the nodes are
-# parsed, then runs the checks this kernel has checkers for and powers off.
+# differential's (which takes every kernel log record to the host while it is
+# loaded), has it parse the nodes, runs the checks this kernel has checkers for
+# and powers off.
 # From the kernel command line: qv7042_modules (in load order), qv7042_diff
 # (the differential's module), qv7042_diff_dir (the host directory of its files),
 # qv7042_diff_mask, qv7042_data_base_of (its module) and qv7042_tag_off, and
@@ -24,16 +25,14 @@ say "init"
 for m in $(echo "$qv7042_modules" | tr ',' ' '); do
 	if insmod /lib/modules/$m.ko; then say "insmod $m ok"; else say "insmod $m FAIL"; fi
 done
-# The parses log every line; the console keeps to alerts.
-echo 3 > /proc/sys/kernel/printk
+# The differential's module becomes the kernel's one console, and takes every
+# record to the host while it is loaded.
 if insmod /lib/modules/$qv7042_diff.ko nodes="$qv7042_diff_dir/nodes.bin" \
 	results="$qv7042_diff_dir/kernel.bin" kmsg="$qv7042_diff_dir/kmsg.txt" \
 	mask="$qv7042_diff_mask" tag_off="$qv7042_tag_off" \
 	data_base="$(cat /sys/module/$qv7042_data_base_of/sections/.data)"; then
 	say "insmod $qv7042_diff ok"
-	# One record a read, written on as one record.
-	dd if=/dev/kmsg bs=65536 of=$d/kmsg 2>/dev/null &
-	reader=$!
+	echo 8 > /proc/sys/kernel/printk
 	if echo run > $d/control; then say "run ok"; else say "run FAIL"; fi
 	say "summary $(cat $d/summary)"
 	if has kmemleak; then
@@ -44,15 +43,8 @@ if insmod /lib/modules/$qv7042_diff.ko nodes="$qv7042_diff_dir/nodes.bin" \
 		sed "s/^/$P_kmemleak clean /" $kmemleak
 	fi
 	say "tainted $(cat /proc/sys/kernel/tainted)"
-	# What the checks logged goes out with the rest; then the reader may stop.
-	echo "qv7042_diff: checks done" > /dev/kmsg
-	i=0
-	while [ $i -lt 100 ] && [ "$(cat $d/checks_done)" != Y ]; do
-		usleep 50000
-		i=$((i + 1))
-	done
-	kill $reader
-	wait $reader
+	# The serial console comes back for what little follows.
+	echo 3 > /proc/sys/kernel/printk
 	rmmod $qv7042_diff && say "rmmod ok"
 else
 	say "insmod $qv7042_diff FAIL"

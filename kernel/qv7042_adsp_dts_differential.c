@@ -4,13 +4,13 @@
  * (each property's name and value in a kmalloc of exactly their own length, so
  * KASAN sees a read past either), parses it with qv7042_adsp_parse_dts and writes
  * the results back to the host. The kernel log records of the parses reach the
- * host through this module too: the guest's init copies /dev/kmsg into the
- * "kmsg" file here, and a batch of parses waits until its last record has come.
+ * host through this module too, as the kernel's console while it is loaded.
  *
  * Files move through qemu's semihosting (HLT #0xf000, qemu started with
  * -semihosting-config enable=on,userspace=off): no block or network driver is
  * needed, so every kernel of the harness, Debian's included, can do it. */
 #include <linux/atomic.h>
+#include <linux/console.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/kallsyms.h>
@@ -18,20 +18,18 @@
 #include <linux/kprobes.h>
 #include <linux/module.h>
 #include <linux/mutex.h>
+#include <linux/notifier.h>
 #include <linux/of.h>
+#include <linux/panic_notifier.h>
 #include <linux/sched.h>
 #include <linux/slab.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
-#include <linux/wait.h>
+#include <linux/spinlock.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
 
 #define MARK "qv7042_diff: "
-/* Parses between two waits for the log to drain: far fewer records than the
- * kernel's log buffer holds, so /dev/kmsg's reader never falls behind it. */
-#define BATCH 32
-#define DRAIN_TIMEOUT (60 * HZ)
 #define MAX_NAME 4096
 #define MAX_VALUE (1 << 20)
 #define MAX_PROPS 65536
@@ -111,85 +109,102 @@ static int host_write_u32(long fd, u32 v)
 
 /* ---- the kernel log's way out ---- */
 
+/* While loaded, this module is the kernel's only console, an extended one: it
+ * gets every record in /dev/kmsg's form ("prio,seq,usec,flags;text\n", the
+ * same escapes), with the guest's console log level at 8 for the parses. The
+ * records gather here and go to the host a buffer at a time; the consoles that
+ * were enabled are stopped meanwhile (and would only have skipped the records
+ * above their level one by one). */
 static long kmsg_fd = -1;
-static DEFINE_MUTEX(kmsg_lock);
-/* One more than the index of the last node whose end record has gone out. */
-static atomic_t drained = ATOMIC_INIT(0);
-/* The guest's last record (after its checks) has gone out: the reader may stop. */
-static bool checks_done;
-static DECLARE_WAIT_QUEUE_HEAD(drain_wait);
-
-/* Records gather here and go to the host a buffer at a time: one trap for
- * hundreds of records rather than one each. */
+static DEFINE_RAW_SPINLOCK(kmsg_lock);
 static char kmsg_buf[65536];
 static size_t kmsg_used;
+static struct console *stopped[8];
+static int n_stopped;
 
 /* Under kmsg_lock. */
-static int kmsg_flush(void)
+static void kmsg_flush(void)
 {
-	int rc = kmsg_fd < 0 ? -EBADF : host_write(kmsg_fd, kmsg_buf, kmsg_used);
-
+	if (kmsg_fd >= 0 && kmsg_used)
+		host_write(kmsg_fd, kmsg_buf, kmsg_used);
 	kmsg_used = 0;
-	return rc;
 }
 
-static int kmsg_put(const char *rec, size_t len, bool flush)
+static void kmsg_console_write(struct console *con, const char *text, unsigned int len)
 {
-	int rc = 0;
+	unsigned long flags;
 
-	mutex_lock(&kmsg_lock);
+	raw_spin_lock_irqsave(&kmsg_lock, flags);
 	if (kmsg_used + len > sizeof(kmsg_buf))
-		rc = kmsg_flush();
-	if (!rc && len > sizeof(kmsg_buf)) {
-		rc = kmsg_fd < 0 ? -EBADF : host_write(kmsg_fd, rec, len);
-	} else if (!rc) {
-		memcpy(kmsg_buf + kmsg_used, rec, len);
+		kmsg_flush();
+	if (len > sizeof(kmsg_buf)) {
+		if (kmsg_fd >= 0)
+			host_write(kmsg_fd, text, len);
+	} else {
+		memcpy(kmsg_buf + kmsg_used, text, len);
 		kmsg_used += len;
 	}
-	if (!rc && flush)
-		rc = kmsg_flush();
-	mutex_unlock(&kmsg_lock);
-	return rc;
+	raw_spin_unlock_irqrestore(&kmsg_lock, flags);
 }
 
-/* One /dev/kmsg record per write ("prio,seq,usec,flags;text\n"), passed on as
- * it is; an end record of a parse moves the drained mark, and the guest's last
- * record sends what is gathered. */
-static ssize_t kmsg_write(struct file *file, const char __user *ubuf, size_t len, loff_t *ppos)
-{
-	static const char end[] = MARK "end ";
-	static const char last[] = MARK "checks done";
-	char *rec = memdup_user_nul(ubuf, len);
-	char *text;
-	bool is_last;
-	u32 index;
-	int rc;
-
-	if (IS_ERR(rec))
-		return PTR_ERR(rec);
-	text = strchr(rec, ';');
-	is_last = text && !strncmp(text + 1, last, sizeof(last) - 1);
-	rc = kmsg_put(rec, len, is_last);
-	if (!rc && text && !strncmp(text + 1, end, sizeof(end) - 1)) {
-		char *num = text + sizeof(end);
-
-		num[strcspn(num, " \n")] = 0;
-		if (!kstrtou32(num, 10, &index)) {
-			atomic_set(&drained, index + 1);
-			wake_up(&drain_wait);
-		}
-	}
-	if (!rc && is_last)
-		WRITE_ONCE(checks_done, true);
-	kfree(rec);
-	return rc ? rc : len;
-}
-
-static const struct file_operations kmsg_out_fops = {
-	.owner = THIS_MODULE,
-	.write = kmsg_write,
-	.llseek = noop_llseek,
+static struct console kmsg_console = {
+	.name = "qv7042d",
+	.write = kmsg_console_write,
+	.flags = CON_EXTENDED | CON_ENABLED,
+	.index = -1,
 };
+
+/* Everything printed so far through the consoles, then to the host. */
+static void kmsg_sync(void)
+{
+	unsigned long flags;
+
+	console_lock();
+	console_unlock();
+	raw_spin_lock_irqsave(&kmsg_lock, flags);
+	kmsg_flush();
+	raw_spin_unlock_irqrestore(&kmsg_lock, flags);
+}
+
+/* A panic's report goes out before qemu ends. */
+static int kmsg_panic(struct notifier_block *nb, unsigned long event, void *unused)
+{
+	if (raw_spin_trylock(&kmsg_lock)) {
+		kmsg_flush();
+		raw_spin_unlock(&kmsg_lock);
+	}
+	return NOTIFY_DONE;
+}
+
+static struct notifier_block kmsg_panic_nb = { .notifier_call = kmsg_panic };
+
+static void kmsg_take_over(void)
+{
+	struct console *con;
+	int i;
+
+	register_console(&kmsg_console);
+	console_lock();
+	for_each_console(con)
+		if (con != &kmsg_console && (con->flags & CON_ENABLED) &&
+		    n_stopped < ARRAY_SIZE(stopped))
+			stopped[n_stopped++] = con;
+	console_unlock();
+	for (i = 0; i < n_stopped; i++)
+		console_stop(stopped[i]);
+	atomic_notifier_chain_register(&panic_notifier_list, &kmsg_panic_nb);
+}
+
+static void kmsg_give_back(void)
+{
+	int i;
+
+	kmsg_sync();
+	atomic_notifier_chain_unregister(&panic_notifier_list, &kmsg_panic_nb);
+	unregister_console(&kmsg_console);
+	for (i = 0; i < n_stopped; i++)
+		console_start(stopped[i]);
+}
 
 /* ---- nodes ---- */
 
@@ -316,13 +331,6 @@ static char summary[160] = "not run\n";
 static struct debugfs_blob_wrapper summary_blob = { summary, 8 };
 static DEFINE_MUTEX(run_lock);
 
-static int wait_drained(u32 upto)
-{
-	if (!wait_event_timeout(drain_wait, atomic_read(&drained) >= upto, DRAIN_TIMEOUT))
-		return -ETIMEDOUT;
-	return 0;
-}
-
 static int parse_node(long out, struct device_node *np, u32 index)
 {
 	static u8 zero[QV7042_ADSP_CONFIG_SIZE];
@@ -369,7 +377,6 @@ static int run(void)
 	rc = rc ?: host_read_u32(in, &count);
 	rc = rc ?: host_write(out, "QV7042KR", 8);
 	rc = rc ?: host_write_u32(out, count);
-	atomic_set(&drained, 0);
 	for (i = 0; !rc && i < count; i++) {
 		struct device_node *np;
 
@@ -378,12 +385,8 @@ static int run(void)
 			break;
 		rc = parse_node(out, np, i);
 		free_node(np);
-		if (!rc && (i + 1) % BATCH == 0)
-			rc = wait_drained(i + 1);
 		cond_resched();
 	}
-	if (!rc)
-		rc = wait_drained(count);
 	if (in >= 0)
 		host_close(in);
 	if (out >= 0)
@@ -393,6 +396,7 @@ static int run(void)
 	scnprintf(summary, sizeof(summary), "nodes=%u of %u rc=%d\n", i, count, rc);
 	summary_blob.size = strlen(summary);
 	pr_info(MARK "done %s", summary);
+	kmsg_sync();
 	return rc;
 }
 
@@ -437,10 +441,9 @@ static int __init qv7042_diff_init(void)
 		return rc;
 	}
 	dir = debugfs_create_dir("qv7042_differential", NULL);
-	debugfs_create_file("kmsg", 0200, dir, NULL, &kmsg_out_fops);
 	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
 	debugfs_create_blob("summary", 0400, dir, &summary_blob);
-	debugfs_create_bool("checks_done", 0400, dir, &checks_done);
+	kmsg_take_over();
 	return 0;
 }
 
@@ -448,11 +451,9 @@ static void __exit qv7042_diff_exit(void)
 {
 	debugfs_remove_recursive(dir);
 	unregister_kprobe(&alloc_probe);
-	mutex_lock(&kmsg_lock);
-	kmsg_flush();
+	kmsg_give_back();
 	host_close(kmsg_fd);
 	kmsg_fd = -1;
-	mutex_unlock(&kmsg_lock);
 }
 
 module_init(qv7042_diff_init);
