@@ -100,11 +100,11 @@ int main(int argc, char **argv)
 	if (outs.size() != 2)
 		return usage();
 
-	// The corpus's files first, in name order, then the generated nodes.
-	std::vector<std::string> inputs;
+	// The corpus's files first, in name order, then the generated nodes. Each
+	// node is written as it is made, so a long run needs little memory here.
+	std::vector<std::filesystem::path> files;
 	if (!corpus.empty()) {
 		std::error_code ec;
-		std::vector<std::filesystem::path> files;
 		for (const auto &e : std::filesystem::directory_iterator(corpus, ec))
 			if (e.is_regular_file())
 				files.push_back(e.path());
@@ -114,26 +114,32 @@ int main(int argc, char **argv)
 			return 1;
 		}
 		std::sort(files.begin(), files.end());
-		for (const auto &f : files) {
-			std::string data;
-			if (!read_file(f, data)) {
+	}
+	const uint64_t total = files.size() + count;
+	if (total > UINT32_MAX)
+		return usage();
+
+	std::ofstream out[2];
+	for (int k = 0; k < 2; k++) {
+		out[k].open(outs[k], std::ios::binary | std::ios::trunc);
+		std::string head = k == 0 ? "QV7042ND" : "QV7042HR";
+		put32(head, (uint32_t)total);
+		out[k].write(head.data(), (std::streamsize)head.size());
+	}
+	for (uint64_t i = 0; i < total; i++) {
+		std::string in;
+		if (i < files.size()) {
+			if (!read_file(files[i], in)) {
 				fprintf(stderr, "differential_nodes: error: %s: cannot read\n",
-					f.c_str());
+					files[i].c_str());
 				return 1;
 			}
-			inputs.push_back(std::move(data));
+		} else {
+			in = differential_node_bytes(seed, i - files.size());
 		}
-	}
-	for (uint64_t i = 0; i < count; i++)
-		inputs.push_back(differential_node_bytes(seed, i));
-
-	std::string nodes = "QV7042ND", host = "QV7042HR";
-	put32(nodes, (uint32_t)inputs.size());
-	put32(host, (uint32_t)inputs.size());
-	for (size_t i = 0; i < inputs.size(); i++) {
-		const std::string &in = inputs[i];
 		std::vector<fuzz_prop> props =
 			decode_props(reinterpret_cast<const uint8_t *>(in.data()), in.size());
+		std::string nodes, host;
 		put32(nodes, (uint32_t)i);
 		put32(nodes, (uint32_t)props.size());
 		for (const fuzz_prop &p : props) {
@@ -157,13 +163,13 @@ int main(int argc, char **argv)
 		put32(host, (uint32_t)r.log.size());
 		for (const std::string &line : r.log)
 			put_bytes(host, line);
+		out[0].write(nodes.data(), (std::streamsize)nodes.size());
+		out[1].write(host.data(), (std::streamsize)host.size());
 	}
 
 	for (int k = 0; k < 2; k++) {
-		const std::string &data = k == 0 ? nodes : host;
-		std::ofstream out(outs[k], std::ios::binary | std::ios::trunc);
-		out.write(data.data(), (std::streamsize)data.size());
-		if (!out) {
+		out[k].close();
+		if (!out[k]) {
 			fprintf(stderr, "differential_nodes: error: %s: cannot write\n",
 				outs[k].c_str());
 			return 1;

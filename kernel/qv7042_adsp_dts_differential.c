@@ -112,9 +112,10 @@ static int host_write_u32(long fd, u32 v)
 /* While loaded, this module is the kernel's only console, an extended one: it
  * gets every record in /dev/kmsg's form ("prio,seq,usec,flags;text\n", the
  * same escapes), with the guest's console log level at 8 for the parses. The
- * records gather here and go to the host a buffer at a time; the consoles that
- * were enabled are stopped meanwhile (and would only have skipped the records
- * above their level one by one). */
+ * records gather here and go to the host a buffer at a time, and at once
+ * during an oops or a panic, which may end the guest. The consoles that were
+ * enabled are stopped meanwhile, so the serial line does not print what the
+ * raised level lets through. */
 static long kmsg_fd = -1;
 static DEFINE_RAW_SPINLOCK(kmsg_lock);
 static char kmsg_buf[65536];
@@ -144,6 +145,8 @@ static void kmsg_console_write(struct console *con, const char *text, unsigned i
 		memcpy(kmsg_buf + kmsg_used, text, len);
 		kmsg_used += len;
 	}
+	if (oops_in_progress)
+		kmsg_flush();
 	raw_spin_unlock_irqrestore(&kmsg_lock, flags);
 }
 
@@ -166,7 +169,7 @@ static void kmsg_sync(void)
 	raw_spin_unlock_irqrestore(&kmsg_lock, flags);
 }
 
-/* A panic's report goes out before qemu ends. */
+/* What was gathered before a panic goes out before qemu ends. */
 static int kmsg_panic(struct notifier_block *nb, unsigned long event, void *unused)
 {
 	if (raw_spin_trylock(&kmsg_lock)) {
