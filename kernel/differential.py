@@ -223,6 +223,9 @@ def run_kernel(name, cache, work, nodes_path, count, mask):
 def compare(name, what, outdir, nodes_path, host_path, kwork, problems):
     """Node by node, the kernel's results against the host's; writes each differing node's
     .dts. Returns (nodes, identical)."""
+    for old in os.listdir(outdir):  # an earlier run's, which this one would not replace
+        if re.fullmatch(re.escape(name) + r"-node-\d+\.dts", old):
+            os.remove(os.path.join(outdir, old))
     kern = results_of(os.path.join(kwork, "kernel.bin"), b"QV7042KR", False)
     logs = node_logs(os.path.join(kwork, "kmsg.txt"), problems)
     pending = next(logs, None)
