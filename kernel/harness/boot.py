@@ -33,16 +33,17 @@ def qemu_command(kernel):
         ["-m", kernel.memory]
 
 
-def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True):
+def boot(kernel, dtb, initrd, work, guest_env, timeout, debug=True, qemu_args=(),
+         what=None):
     """guest_env: the variables the guest's /init reads, passed on the command line.
     debug=False boots the kernel with its own defaults (for timing), without the checks
-    above."""
+    above. qemu_args are added to qemu's; what says in the log what the guest does."""
     checks = [DEVICE_CMDLINE, kernel.debug_cmdline] if kernel.device_boot and debug else \
         [CMDLINE, f"slub_debug={SLUB_DEBUG}", kernel.debug_cmdline] if debug else [CMDLINE_PLAIN]
     cmdline = " ".join(checks + [kernel.cmdline] + [f"{k}={v}" for k, v in guest_env.items()])
     cmd = qemu_command(kernel) + ["-kernel", kernel.image, "-initrd", initrd, "-dtb", dtb,
-                                  "-append", cmdline]
-    what = (f"stress: {guest_env['qv7042_stress']} parses" if "qv7042_stress" in guest_env
+                                  "-append", cmdline] + list(qemu_args)
+    what = what or (f"stress: {guest_env['qv7042_stress']} parses" if "qv7042_stress" in guest_env
             else f"bench: {guest_env.get('qv7042_bench')} parses a batch")
     log(f"booting {kernel.release} under qemu ({what})")
     start = time.monotonic()

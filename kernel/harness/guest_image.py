@@ -1,6 +1,6 @@
 # What the guest boots with: qemu's own device tree plus the case nodes, and the initramfs
-# (busybox, kernel/guest/guest_init.sh as /init, kernel/guest/protocol, kernel/guest/kfence_live.awk, the
-# modules, the arm64 qv7042-dts when one is given).
+# (busybox, kernel/guest/guest_init.sh as /init, kernel/guest/protocol,
+# kernel/guest/kfence_live.awk, the modules, the arm64 qv7042-dts when one is given).
 import gzip
 import os
 import stat
@@ -50,13 +50,14 @@ def cpio_newc(entries):
     return bytes(out)
 
 
-def initramfs(kernel, kos, work, tool=None):
+def initramfs(kernel, kos, work, tool=None, init="guest_init.sh"):
+    """The archive with kernel/guest/<init> as its /init."""
     def read(path):
         with open(path, "rb") as f:
             return f.read()
     entries = [("bin", stat.S_IFDIR | 0o755, b""),
                ("bin/busybox", stat.S_IFREG | 0o755, read(kernel.busybox)),
-               ("init", stat.S_IFREG | 0o755, read(os.path.join(GUEST, "guest_init.sh"))),
+               ("init", stat.S_IFREG | 0o755, read(os.path.join(GUEST, init))),
                ("protocol", stat.S_IFREG | 0o644, read(os.path.join(GUEST, "protocol"))),
                ("kfence_live.awk", stat.S_IFREG | 0o644,
                 read(os.path.join(GUEST, "kfence_live.awk"))),

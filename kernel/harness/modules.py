@@ -24,6 +24,8 @@ PLANTED = ("qv7042_planted", set())
 KUNIT = "qv7042_adsp_dts_kunit"
 # Test-only too: the in-kernel benchmark, loaded only by kernel/run --bench.
 BENCH = ("qv7042_adsp_dts_bench", {"qv7042_adsp_dts"})
+# And the guest side of kernel/differential, loaded only there.
+DIFFERENTIAL = ("qv7042_adsp_dts_differential", {"qv7042_adsp_dts"})
 EXPECTED_MODINFO = {"name": "qv7042_adsp_dts", "license": "GPL v2",
                     "description": "qv7042 adsp dts module driver"}
 # Every export, plain EXPORT_SYMBOL with a CRC; the log tag is not among them.
@@ -62,7 +64,7 @@ def build_modules(kernel, work, src=REPO):
         raise HarnessError("building the modules failed:\n" +
                            r.stdout.decode(errors="replace")[-4000:])
     check_cxx_guard(kernel, work)
-    names = [m for m, _ in MODULES] + [PLANTED[0], BENCH[0]]
+    names = [m for m, _ in MODULES] + [PLANTED[0], BENCH[0], DIFFERENTIAL[0]]
     if "kunit" in kernel.checkers:
         names.append(KUNIT)
     kos = {m: os.path.join(kbuild, m + ".ko") for m in names}
@@ -130,7 +132,7 @@ def check_cxx_guard(kernel, work):
 
 def check_modules(kernel, kos, symvers):
     """What modpost and the linker recorded: dependencies, metadata, exports, no init."""
-    want = dict(MODULES + [PLANTED, BENCH])
+    want = dict(MODULES + [PLANTED, BENCH, DIFFERENTIAL])
     loaded = set(want)
     for m, ko in kos.items():
         depends = set(filter(None, run(["modinfo", "-F", "depends", ko]).strip().split(",")))
