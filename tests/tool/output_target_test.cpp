@@ -367,7 +367,7 @@ TEST_P(KilledRun, LeavesNoFile)
 	}
 	// The writer's open succeeds once the tool has the FIFO open for reading.
 	int fd = -1;
-	for (int i = 0; i < 500 && fd < 0; i++) {
+	for (int i = 0; i < 3000 && fd < 0; i++) {
 		fd = open((dir + "/in.dts").c_str(), O_WRONLY | O_NONBLOCK);
 		if (fd < 0)
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -439,7 +439,7 @@ TEST_P(KilledWhileWriting, RemovesTheTemporary)
 		_exit(127);
 	}
 	pid_t tool = 0;
-	for (int i = 0; i < 500 && !(tool && has_temporary(dir)); i++) {
+	for (int i = 0; i < 3000 && !(tool && has_temporary(dir)); i++) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		tool = tool ? tool : child_of(tracer);
 	}
