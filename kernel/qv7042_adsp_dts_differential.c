@@ -8,7 +8,8 @@
  *
  * Files move through qemu's semihosting (HLT #0xf000, qemu started with
  * -semihosting-config enable=on,userspace=off): no block or network driver is
- * needed, so every kernel of the harness, Debian's included, can do it. */
+ * needed, so every kernel of the harness, Debian's included, can do it.
+ */
 #include <linux/atomic.h>
 #include <linux/console.h>
 #include <linux/debugfs.h>
@@ -35,7 +36,8 @@
 #define MAX_PROPS 65536
 
 /* The host's files (paths as qemu sees them), and the log mask of the parses:
- * 0..7, or -1 to leave the module's own. */
+ * 0..7, or -1 to leave the module's own.
+ */
 static char *nodes_path, *results_path, *kmsg_path;
 module_param_named(nodes, nodes_path, charp, 0444);
 module_param_named(results, results_path, charp, 0444);
@@ -43,7 +45,8 @@ module_param_named(kmsg, kmsg_path, charp, 0444);
 static int mask = -1;
 module_param(mask, int, 0444);
 /* Where the log tag lies (it is not exported): the address of the module's
- * .data from sysfs and the tag's offset in it from the .ko's symbol table. */
+ * .data from sysfs and the tag's offset in it from the .ko's symbol table.
+ */
 static unsigned long data_base, tag_off;
 module_param(data_base, ulong, 0444);
 module_param(tag_off, ulong, 0444);
@@ -115,7 +118,8 @@ static int host_write_u32(long fd, u32 v)
  * records gather here and go to the host a buffer at a time, and at once
  * during an oops or a panic, which may end the guest. The consoles that were
  * enabled are stopped meanwhile, so the serial line does not print what the
- * raised level lets through. */
+ * raised level lets through.
+ */
 static long kmsg_fd = -1;
 static DEFINE_RAW_SPINLOCK(kmsg_lock);
 static char kmsg_buf[65536];
@@ -243,7 +247,8 @@ static void free_node(struct device_node *np)
 /* A node as of_find_property, of_get_property and the of_property_read_*
  * helpers walk it: properties linked in the file's order, so a repeated name
  * is found where it first stands. A value of length 0 is ZERO_SIZE_PTR: not
- * null (as a flattened tree's empty property), and nothing behind it. */
+ * null (as a flattened tree's empty property), and nothing behind it.
+ */
 static int read_node(long fd, u32 index, struct device_node **out)
 {
 	struct device_node *np = kzalloc(sizeof(*np), GFP_KERNEL);
