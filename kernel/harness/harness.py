@@ -97,7 +97,7 @@ def planted_table(args, nodes, cache, work):
 
     def kernel(name):
         if name not in kernels:
-            kernels[name] = KERNELS[name](cache)
+            kernels[name] = KERNELS[name](cache, False)
         return kernels[name]
     missed = planted.run_table(kernel, nodes, args.cases, args.outdir, args.timeout,
                                checked_run, only=args.fault)

@@ -109,10 +109,12 @@ TABLE = [
                       r"compiled without KASAN's shadow offset 0x[0-9a-f]+ .*: "
                       r"adsp_wlc_cxx\.o")]}),
     Plant("one function with no_sanitize(\"kernel-address\")", ("clang",),
-          [("tarvel/tarvel.cpp", 'extern "C" int tarvel_read_u8_array(',
+          # (tarvel_read_u8_array copies with memcpy, which KASAN's memcpy checks
+          # itself; tarvel_read_u32 reads the value and writes *out itself.)
+          [("tarvel/tarvel.cpp", 'extern "C" int tarvel_read_u32(',
             'extern "C" __attribute__((no_sanitize("kernel-address"))) '
-            'int tarvel_read_u8_array(')],
-          {"clang": [(PER_FUNCTION, r"tarvel_cxx.o: tarvel_read_u8_array reads or writes "
+            'int tarvel_read_u32(')],
+          {"clang": [(PER_FUNCTION, r"tarvel_cxx.o: tarvel_read_u32 reads or writes "
                                     r"through a pointer without KASAN's checks")]}),
     Plant("a C++ object with no functions", ("clang",),
           [("core.mk", "QV7042_TARVEL_SOURCES := tarvel/tarvel.cpp",
