@@ -46,8 +46,8 @@ class Plant:
 TABLE = [
     Plant("a read one byte past a property's value (tarvel_read_u8_array reads len + 1)",
           ("clang",),
-          [("tarvel/tarvel.cpp", "\t\tout[i] = p[i];\n\treturn 0;\n",
-            "\t\tout[i] = p[i];\n\t(void)((const volatile u8 *)p)[len];\n\treturn 0;\n")],
+          [("tarvel/tarvel.cpp", "\t__builtin_memcpy(out, p, n);\n\treturn 0;\n",
+            "\t__builtin_memcpy(out, p, n);\n\t(void)((const volatile u8 *)p)[len];\n\treturn 0;\n")],
           {"clang": [("the kernel log: KASAN",
                       r"BUG: KASAN: slab-out-of-bounds in tarvel_read_u8_array")]},
           note="Debian's kernel cannot see it: slub_debug's red zone catches writes, on "
@@ -124,10 +124,11 @@ TABLE = [
                       r"tarvel_data_cxx.o: no functions, where its code was to be examined")]},
           note="under LTO the functions are counted per module, which merges its objects"),
     Plant("a wrong KUnit expectation", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c", "\t{ FIELD(rx_ss_good_lth), 110 },",
-            "\t{ FIELD(rx_ss_good_lth), 111 },")],
-          {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 1 'no properties: "
-                                          r"the defaults': not ok: .*EXPECTATION FAILED")]}),
+          [("kernel/qv7042_adsp_dts_kunit.c",
+            '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x78\\x00\\x00\\x00"),',
+            '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x79\\x00\\x00\\x00"),')],
+          {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 2 'a few properties': "
+                                          r"not ok: .*EXPECTATION FAILED")]}),
     Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
           [("kernel/qv7042_adsp_dts_kunit.c",
             '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'
