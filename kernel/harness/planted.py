@@ -99,7 +99,7 @@ TABLE = [
     Plant("the C++ compiled without KASAN's flags", ("clang",),
           [("kernel/Kbuild", "qv7042_cxxflags = $(filter-out $(qv7042_c_only), ",
             "qv7042_cxxflags = $(filter-out $(qv7042_c_only) $(CFLAGS_KASAN), ")],
-          {"clang": [(PER_FUNCTION, r"tarvel_read_u8_array reads or writes through a pointer "
+          {"clang": [(PER_FUNCTION, r"tarvel_read_u32 reads or writes through a pointer "
                                     r"without KASAN's checks")]}),
     Plant("KASAN's checks at userspace's shadow offset (the kernel's offset left out)",
           ("clang",),
