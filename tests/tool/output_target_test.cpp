@@ -192,6 +192,17 @@ const target_case target_cases[] = {
 		  return std::string();
 	  },
 	  { "-" }, true },
+	// The descriptor's names the tool writes through rather than follows, and
+	// names that only look like one of them, which are paths like any other.
+	{ "dev_fd", "/dev/fd/1", [](const std::string &) { return std::string(); }, { "-" }, true },
+	{ "thread_self_fd", "/proc/thread-self/fd/1", [](const std::string &) { return std::string(); },
+	  { "-" }, true },
+	{ "descriptor_open_for_reading", "/dev/fd/0", [](const std::string &) { return std::string(); },
+	  {}, false, nullptr, "descriptor 0 is not open for writing" },
+	{ "descriptor_name_with_more_after_it", "/dev/fd/1x", [](const std::string &) { return std::string(); },
+	  {}, false, nullptr, "No such file or directory" },
+	{ "descriptor_number_of_ten_digits", "/dev/fd/0000000001", [](const std::string &) { return std::string(); },
+	  {}, false, nullptr, "No such file or directory" },
 	// A kernel interface takes writes but no file beside it; the tool's own
 	// name is harmless to write (the kernel keeps its first 15 bytes).
 	{ "file_of_the_proc_filesystem", "/proc/self/comm", [](const std::string &) { return std::string(); },

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
+#include <string_view>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -42,18 +42,47 @@ std::string read_link(const std::string &where, const std::string &link)
 	return to;
 }
 
-// /dev/fd/N, /proc/self/fd/N and /proc/<this process>/fd/N name a descriptor,
-// not a path: the link's text is "pipe:[…]" or the name the file had when it
-// was opened. Writing to the descriptor is what the user means by them.
+// The decimal number of 1 to max_digits digits at the start of rest, taken off
+// it; -1 (and rest as it was) when there is none.
+long take_number(std::string_view &rest, size_t max_digits)
+{
+	size_t n = 0;
+	long value = 0;
+	while (n < rest.size() && n < max_digits && rest[n] >= '0' && rest[n] <= '9')
+		value = value * 10 + (rest[n++] - '0');
+	if (n == 0 || (n < rest.size() && rest[n] >= '0' && rest[n] <= '9'))
+		return -1;
+	rest.remove_prefix(n);
+	return value;
+}
+
+bool take_prefix(std::string_view &rest, std::string_view prefix)
+{
+	if (rest.substr(0, prefix.size()) != prefix)
+		return false;
+	rest.remove_prefix(prefix.size());
+	return true;
+}
+
+// /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N and /proc/<this
+// process>/fd/N name a descriptor, not a path: the link's text is "pipe:[…]"
+// or the name the file had when it was opened. Writing to the descriptor is
+// what the user means by them. Matched by hand: compiling a std::regex for
+// this cost a sixth of a whole run's instructions.
 int own_descriptor(const std::string &p)
 {
-	static const std::regex fd_link(R"(/(dev|proc/(self|thread-self|[0-9]+))/fd/([0-9]{1,9}))");
-	std::smatch m;
-	if (!std::regex_match(p, m, fd_link))
-		return -1;
-	if (m[2].matched && m[2] != "self" && m[2] != "thread-self" && std::stol(m[2]) != (long)getpid())
-		return -1;
-	return std::stoi(m[3]);
+	std::string_view rest = p;
+	if (!take_prefix(rest, "/dev/fd/")) {
+		if (!take_prefix(rest, "/proc/"))
+			return -1;
+		if (!take_prefix(rest, "self/fd/") && !take_prefix(rest, "thread-self/fd/")) {
+			long pid = take_number(rest, 18);
+			if (pid != (long)getpid() || !take_prefix(rest, "/fd/"))
+				return -1;
+		}
+	}
+	long fd = take_number(rest, 9);
+	return rest.empty() ? (int)fd : -1;
 }
 
 // The files of sysfs, procfs, debugfs and the like are the kernel's
