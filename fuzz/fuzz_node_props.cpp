@@ -2,7 +2,8 @@
 // parse's own names, near misses, unknown ones; any length and content, string
 // lists of any length), the tree is built with libfdt, and the real
 // qv7042_adsp_parse_dts runs over it. Whatever the node holds, the parse must
-// succeed with a well-formed block and log, allocate twice and release once.
+// succeed with a well-formed block and log, allocate twice and release once,
+// and give the same over the node's properties listed once as the tool does.
 #include "parse_checks.h"
 #include "prop_script.h"
 
@@ -107,11 +108,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			check_failed("module log lines with the mask 0", -1, 0, (long)quiet.log.size());
 		}
 
+	// The tool's look-ups answer from the node's properties listed once; they
+	// must give the parse what libfdt's walk of the blob gives it.
+	std::vector<host_fdt_property> listed_props = host_fdt_list_properties(np.blob, np.offset);
+	device_node listed_np{ np.blob, np.offset, &listed_props };
+	parse_result listed = parse_with_mask(&listed_np, LOG_ERR | LOG_WARNING | LOG_INFO);
+	check_call(listed);
+	for (size_t i = 0; i < QV7042_ADSP_CONFIG_SIZE; i++)
+		if (reinterpret_cast<const unsigned char *>(listed.para)[i] != block[i])
+			check_failed("block byte over the listed properties", (long)i, block[i],
+				     reinterpret_cast<const unsigned char *>(listed.para)[i]);
+	if (listed.log != full.log)
+		check_failed("log lines over the listed properties", -1, (long)full.log.size(),
+			     (long)listed.log.size());
+
 	host_alloc_stats before = host_alloc_get_stats();
 	kfree(full.para);
 	kfree(quiet.para);
-	if (host_alloc_get_stats().frees - before.frees != 2)
-		check_failed("releases of the two blocks", -1, 2,
+	kfree(listed.para);
+	if (host_alloc_get_stats().frees - before.frees != 3)
+		check_failed("releases of the three blocks", -1, 3,
 			     host_alloc_get_stats().frees - before.frees);
 	return 0;
 }

@@ -5,12 +5,31 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+// One property of a node as the flattened tree holds it.
+struct host_fdt_property {
+	const char *name;
+	const void *value;
+	int len;
+};
 
 // A node is a flattened tree in memory and a node offset in it.
 struct device_node {
 	const void *blob;
 	int offset;
+	// The node's properties listed once (host_fdt_list_properties), or null.
+	// With the list, a look-up walks it comparing names, as the kernel's
+	// of_find_property walks its node's; without it, each look-up is libfdt's
+	// checked walk of the blob, some 24,000 instructions on a node of 60
+	// properties, and a parse makes over a hundred.
+	const std::vector<host_fdt_property> *properties = nullptr;
 };
+
+// The properties of the node at offset in blob, in the blob's order, as
+// libfdt's look-up sees them (one whose name cannot be read is left out: no
+// look-up could find it). The blob must outlive the list and stay unchanged.
+std::vector<host_fdt_property> host_fdt_list_properties(const void *blob, int offset);
 
 // --- allocation (qv7042_kzalloc / kfree) -------------------------------------
 struct host_alloc_stats {

@@ -3,6 +3,8 @@
 
 #include "../include/kernel/kernel_env.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libfdt.h>
 }
@@ -28,7 +30,15 @@ extern "C" const void *of_get_property(const struct device_node *node, const cha
 	const void *value = nullptr;
 	int len = 0;
 
-	if (node && node->blob && name) {
+	if (node && node->properties && name) {
+		for (const host_fdt_property &p : *node->properties) {
+			if (strcmp(p.name, name) == 0) {
+				value = p.value;
+				len = p.len;
+				break;
+			}
+		}
+	} else if (node && node->blob && name) {
 		value = fdt_getprop(node->blob, node->offset, name, &len);
 		if (!value)
 			len = 0;

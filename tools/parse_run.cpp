@@ -73,7 +73,11 @@ parse_result parse_once(device_node *np, const parse_options &o)
 
 parse_result parse_node(const dt_blob &blob, int node_offset, unsigned int log_mask)
 {
-	device_node np{ blob.data.data(), node_offset };
+	// The node's properties listed once, so that the parse's look-ups (over a
+	// hundred, each string of a list looked up again) walk a short list rather
+	// than the blob.
+	std::vector<host_fdt_property> props = host_fdt_list_properties(blob.data.data(), node_offset);
+	device_node np{ blob.data.data(), node_offset, &props };
 	parse_options o;
 	o.log_mask = log_mask;
 	return parse_once(&np, o);

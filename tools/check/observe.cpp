@@ -167,7 +167,8 @@ extern "C" int __wrap_adsp_wlc_parse_rx_mode_cfg_para(const struct device_node *
 observed_parse observe_parse(const dt_blob &blob, int node_offset)
 {
 	observed_parse r;
-	device_node np{ blob.data.data(), node_offset };
+	std::vector<host_fdt_property> props = host_fdt_list_properties(blob.data.data(), node_offset);
+	device_node np{ blob.data.data(), node_offset, &props };
 	parse_options o;
 	o.log_mask = 7;
 	o.sink = log_seen;
