@@ -305,6 +305,15 @@ const bad_input_case cases[] = {
 	  "in.dts:2:10: fatal error: dt-bindings/none.h", false,
 	  "hint: dt-bindings/none.h is in none of the include directories: add -I DIR for the one that holds "
 	  "it (for a kernel tree: -I scripts/dtc/include-prefixes)" },
+	// dtc's own /include/ names the file in its own words; the same hint follows.
+	{ "dtc_include_in_none_of_the_directories",
+	  [] {
+		  tool_call c = parse_source("/dts-v1/;\n/include/ \"missing.dtsi\"\n/ { };\n");
+		  c.files["linux/scripts/dtc/include-prefixes/missing.dtsi"] = "/ { };\n";
+		  return with_args(c, { "-I", "linux/include" });
+	  },
+	  "in.dts", "dtc failed:", "FATAL ERROR: Couldn't open \"missing.dtsi\"", false,
+	  "hint: missing.dtsi is in linux/scripts/dtc/include-prefixes: add -I linux/scripts/dtc/include-prefixes" },
 	{ "live_tree_with_a_property_that_cannot_be_read",
 	  [] {
 		  tool_call c = parse_args("live");

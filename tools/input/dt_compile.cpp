@@ -4,8 +4,8 @@
 #include "run_program.h"
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,18 +80,33 @@ std::string broken_link(const std::string &dir, const std::string &name)
 // The two directories a kernel tree's .dts files are compiled with.
 const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
 
+// The name at the first place in message where prefix, a name of at least
+// one character and none of stops, and suffix follow each other; "" if none.
+// Matched by hand: compiling a std::regex for it cost more than half of a
+// failed run's instructions.
+std::string name_between(const std::string &message, const std::string &prefix, const char *stops,
+			 const std::string &suffix)
+{
+	for (size_t at = message.find(prefix); at != std::string::npos; at = message.find(prefix, at + 1)) {
+		size_t start = at + prefix.size();
+		size_t end = std::min(message.find_first_of(stops, start), message.size());
+		if (end > start && message.compare(end, suffix.size(), suffix) == 0)
+			return message.substr(start, end - start);
+	}
+	return "";
+}
+
 // cpp says "fatal error: <name>: No such file or directory", dtc says
 // "Couldn't open "<name>": No such file or directory". The hint says what is
 // wrong with the name in the directories searched (dirs: the file's own, then
 // the -I ones), and suggests only directories not given yet.
 std::string include_hint(const std::string &message, const std::vector<std::string> &dirs)
 {
-	static const std::regex cpp_missing(R"(fatal error: ([^:\n]+): No such file or directory)");
-	static const std::regex dtc_missing(R"(Couldn't open \"([^\"\n]+)\": No such file or directory)");
-	std::smatch m;
-	if (!std::regex_search(message, m, cpp_missing) && !std::regex_search(message, m, dtc_missing))
+	std::string name = name_between(message, "fatal error: ", ":\n", ": No such file or directory");
+	if (name.empty())
+		name = name_between(message, "Couldn't open \"", "\"\n", "\": No such file or directory");
+	if (name.empty())
 		return "";
-	const std::string name = m[1].str();
 	for (const std::string &d : dirs) {
 		std::string link = broken_link(d, name);
 		if (!link.empty())
