@@ -18,6 +18,7 @@
 
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "include/dts/tarvel.h"
+#include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_bench: "
 #define QV7042_COMPATIBLE "qv7042,adsp"
@@ -33,11 +34,6 @@ module_param(loops, uint, 0444);
 static unsigned int rounds = 9;
 module_param(rounds, uint, 0444);
 
-/* The module's log tag; only its mask is touched here. */
-struct qv7042_bench_tag {
-	const char *name;
-	u32 level;
-};
 
 static struct device_node *bench_np;
 static const char *lookups[MAX_LOOKUPS];
@@ -183,32 +179,10 @@ static struct kprobe *probes[] = { &lookup_probe, &alloc_probe, &line_probe,
 				   &reader_probes[READ_COUNT_STRINGS],
 				   &reader_probes[READ_STRING_INDEX] };
 
-/* The tag is not exported (the module exports only its entry point) and
- * kallsyms keeps no data symbols of modules without KALLSYMS_ALL, so the
- * caller names it: the address of the module's .data from sysfs and the tag's
- * offset in it from the .ko's symbol table. Checked before it is used.
- */
+/* Where the parse's log tag lies (qv7042_test_log_tag.h); only its mask is touched here. */
 static unsigned long data_base, tag_off;
 module_param(data_base, ulong, 0444);
 module_param(tag_off, ulong, 0444);
-
-static struct qv7042_bench_tag *find_log_tag(void)
-{
-	static const char want[] = "wireless_qv7042_dts";
-	struct qv7042_bench_tag *tag = (struct qv7042_bench_tag *)(data_base + tag_off);
-	static const char owner[] = " [qv7042_adsp_dts]";
-	char name[sizeof(want)], sym[KSYM_SYMBOL_LEN];
-	int n;
-
-	/* sprint_symbol names the module an address lies in, data included. */
-	n = sprint_symbol(sym, (unsigned long)tag);
-	if (n < (int)sizeof(owner) - 1 || strcmp(sym + n - (sizeof(owner) - 1), owner))
-		return NULL;
-	if (copy_from_kernel_nofault(name, tag->name, sizeof(name)) ||
-	    memcmp(name, want, sizeof(want)))
-		return NULL;
-	return tag;
-}
 
 static int parse_once(void)
 {
@@ -340,7 +314,7 @@ static bool run_case(enum bench_case c, void **block)
  * that a slow spell of the machine falls on all of them alike; each run timed
  * on its own. t[c] gets case c's total; false when a run failed.
  */
-static bool time_round(struct qv7042_bench_tag *tag, u64 *t)
+static bool time_round(struct qv7042_test_tag *tag, u64 *t)
 {
 	unsigned int i;
 	void *block;
@@ -386,7 +360,7 @@ static u64 permille(u64 a, u64 b)
 }
 
 
-static int run_bench(struct qv7042_bench_tag *tag)
+static int run_bench(struct qv7042_test_tag *tag)
 {
 	u32 saved = READ_ONCE(tag->level);
 	u64 *t[N_CASES], *all, *round, med[N_CASES], ratio[8];
@@ -460,7 +434,7 @@ static bool too_long_array(void)
 
 static int __init qv7042_bench_init(void)
 {
-	struct qv7042_bench_tag *tag;
+	struct qv7042_test_tag *tag;
 	u32 saved;
 	int rc;
 
@@ -471,7 +445,7 @@ static int __init qv7042_bench_init(void)
 		pr_err(MARK "no node compatible with " QV7042_COMPATIBLE "\n");
 		return -ENODEV;
 	}
-	tag = find_log_tag();
+	tag = qv7042_find_log_tag(data_base, tag_off);
 	if (!tag) {
 		pr_err(MARK "cannot find qv7042_log_tag\n");
 		rc = -ENOENT;

@@ -29,6 +29,7 @@
 #include <linux/spinlock.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_diff: "
 #define MAX_NAME 4096
@@ -44,9 +45,7 @@ module_param_named(results, results_path, charp, 0444);
 module_param_named(kmsg, kmsg_path, charp, 0444);
 static int mask = -1;
 module_param(mask, int, 0444);
-/* Where the log tag lies (it is not exported): the address of the module's
- * .data from sysfs and the tag's offset in it from the .ko's symbol table.
- */
+/* Where the parse's log tag lies (qv7042_test_log_tag.h). */
 static unsigned long data_base, tag_off;
 module_param(data_base, ulong, 0444);
 module_param(tag_off, ulong, 0444);
@@ -306,33 +305,6 @@ static int read_node(long fd, u32 index, struct device_node **out)
 	return 0;
 }
 
-/* ---- the log tag ---- */
-
-struct qv7042_diff_tag {
-	const char *name;
-	u32 level;
-};
-
-static struct qv7042_diff_tag *find_log_tag(void)
-{
-	static const char want[] = "wireless_qv7042_dts";
-	static const char owner[] = " [qv7042_adsp_dts]";
-	struct qv7042_diff_tag *tag = (struct qv7042_diff_tag *)(data_base + tag_off);
-	char name[sizeof(want)], sym[KSYM_SYMBOL_LEN];
-	int n;
-
-	if (!data_base)
-		return NULL;
-	/* sprint_symbol names the module an address lies in, data included. */
-	n = sprint_symbol(sym, (unsigned long)tag);
-	if (n < (int)sizeof(owner) - 1 || strcmp(sym + n - (sizeof(owner) - 1), owner))
-		return NULL;
-	if (copy_from_kernel_nofault(name, tag->name, sizeof(name)) ||
-	    memcmp(name, want, sizeof(want)))
-		return NULL;
-	return tag;
-}
-
 /* ---- the run ---- */
 
 static char summary[160] = "not run\n";
@@ -364,14 +336,14 @@ static int parse_node(long out, struct device_node *np, u32 index)
 
 static int run(void)
 {
-	struct qv7042_diff_tag *tag = NULL;
+	struct qv7042_test_tag *tag = NULL;
 	long in, out;
 	char magic[8];
 	u32 count = 0, i = 0, old_level = 0;
 	int rc;
 
 	if (mask >= 0) {
-		tag = find_log_tag();
+		tag = qv7042_find_log_tag(data_base, tag_off);
 		if (!tag)
 			return -ENOENT;
 		old_level = tag->level;

@@ -36,7 +36,7 @@ $(KERNEL_TESTS): test-kernel-%: build build-arm64 kernel-edge-cases
 test-kernel-planted: build
 	kernel/run --planted --tool $(BUILD)/qv7042-dts $(BUILD)/kernel-planted
 
-# The module's C files as checkpatch.pl of Debian's linux-source-6.1 reads them: no
+# The module's C files and headers as checkpatch.pl of Debian's linux-source-6.1 reads them: no
 # error and no warning, but for three kinds each explained in a comment where it stands
 # (exports of functions defined in C++, the planted module's two C++ prototypes and its
 # volatile call target).
@@ -59,4 +59,4 @@ $(CHECKPATCH): $(CHECKPATCH_TARBALL)
 $(CHECKPATCH_TARBALL): | deps
 
 test-checkpatch: $(CHECKPATCH)
-	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c
+	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c kernel/*.h

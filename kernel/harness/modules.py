@@ -43,7 +43,7 @@ def kbuild_dir(path, names=None, kernel_dir=KERNEL):
     os.makedirs(path)
     for name in os.listdir(kernel_dir):
         if names is None and (name in ("Kbuild", "cxx_object_check") or
-                              name.endswith((".c", ".cpp"))) or names and name in names:
+                              name.endswith((".c", ".cpp", ".h"))) or names and name in names:
             os.symlink(os.path.join(kernel_dir, name), os.path.join(path, name))
     return path
 
