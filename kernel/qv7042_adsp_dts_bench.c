@@ -34,7 +34,6 @@ module_param(loops, uint, 0444);
 static unsigned int rounds = 9;
 module_param(rounds, uint, 0444);
 
-
 static struct device_node *bench_np;
 static const char *lookups[MAX_LOOKUPS];
 static int n_lookups;

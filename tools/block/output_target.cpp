@@ -43,7 +43,7 @@ std::string read_link(const std::string &where, const std::string &link)
 }
 
 // The decimal number of 1 to max_digits digits at the start of rest, taken off
-// it; -1 (and rest as it was) when there is none.
+// it; -1 (and rest as it was) when rest starts with no digit or with more.
 long take_number(std::string_view &rest, size_t max_digits)
 {
 	size_t n = 0;
