@@ -18,6 +18,7 @@
 
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "include/dts/tarvel.h"
+#include "qv7042_kzalloc.h"
 #include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_bench: "
@@ -193,23 +194,6 @@ static int parse_once(void)
 	return rc;
 }
 
-/* The module's allocation as its wrapper makes it: kzalloc(size, GFP_KERNEL)
- * with the size known only at run time, on the cache that kzalloc's inline
- * picks for a constant size.
- */
-static void *bench_kzalloc(size_t size)
-{
-	const gfp_t flags = GFP_KERNEL | __GFP_ZERO;
-	unsigned int index;
-
-	if (size > KMALLOC_MAX_CACHE_SIZE)
-		return kmalloc_large(size, flags);
-	index = __kmalloc_index(size, false);
-	if (!index)
-		return ZERO_SIZE_PTR;
-	return kmalloc_trace(kmalloc_caches[kmalloc_type(flags)][index], flags, size);
-}
-
 static void replay_lookups(void)
 {
 	int j, len;
@@ -255,8 +239,8 @@ static void replay_readers(void)
  */
 static void *floor_once(bool print, bool readers)
 {
-	void *record = bench_kzalloc(alloc_sizes[0]);
-	void *block = bench_kzalloc(alloc_sizes[1]);
+	void *record = qv7042_kzalloc_as_constant(alloc_sizes[0]);
+	void *block = qv7042_kzalloc_as_constant(alloc_sizes[1]);
 	int j;
 
 	if (!record || !block) {

@@ -6,26 +6,16 @@
 #include <linux/slab.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_kzalloc.h"
 
 void *qv7042_kzalloc(size_t size);
 
-/*
- * kzalloc(sizeof(x), GFP_KERNEL) with a constant size compiles to
- * kmalloc_trace() on the matching kmalloc cache. The C++ side passes the size
- * as an argument, so do here what that inline does for a constant: the same
- * cache, the same call, and so the same slab accounting and debug tracking.
+/* kzalloc for the C++ side, which passes the size as an argument: made as
+ * kzalloc's inline makes it for a constant size (qv7042_kzalloc.h).
  */
 void *qv7042_kzalloc(size_t size)
 {
-	const gfp_t flags = GFP_KERNEL | __GFP_ZERO;
-	unsigned int index;
-
-	if (size > KMALLOC_MAX_CACHE_SIZE)
-		return kmalloc_large(size, flags);
-	index = __kmalloc_index(size, false);
-	if (!index)
-		return ZERO_SIZE_PTR;
-	return kmalloc_trace(kmalloc_caches[kmalloc_type(flags)][index], flags, size);
+	return qv7042_kzalloc_as_constant(size);
 }
 
 /* Defined in qv7042_adsp/qv7042_adsp_dts.cpp and documented where it is
