@@ -7,17 +7,7 @@
 # (the differential's module), qv7042_diff_dir (the host directory of its files),
 # qv7042_diff_mask, qv7042_data_base_of (its module) and qv7042_tag_off, and
 # qv7042_checkers.
-/bin/busybox mkdir -p /bin /proc /sys /dev /tmp
-/bin/busybox --install -s /bin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t devtmpfs devtmpfs /dev
-mount -t debugfs debugfs /sys/kernel/debug
-mount -t tmpfs tmpfs /tmp
-
-eval "$(sed -n 's/^\([a-z]*\)  *\(@.\) .*/P_\1=\2/p' /protocol)"
-say() { echo "$P_say $*"; }
-has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
+. /guest_common.sh
 d=/sys/kernel/debug/qv7042_differential
 kmemleak=/sys/kernel/debug/kmemleak
 

@@ -6,19 +6,8 @@
 # qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi, ubsan,
 # modsig: those this kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
-/bin/busybox mkdir -p /bin /proc /sys /dev /tmp
-/bin/busybox --install -s /bin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t devtmpfs devtmpfs /dev
-mount -t debugfs debugfs /sys/kernel/debug
-mount -t tmpfs tmpfs /tmp
-
-# P_<kind>: the prefix of each kind of line, from the table the harness reads too.
-eval "$(sed -n 's/^\([a-z]*\)  *\(@.\) .*/P_\1=\2/p' /protocol)"
-say() { echo "$P_say $*"; }
+. /guest_common.sh
 mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
-has() { case ",$qv7042_checkers," in *",$1,"*) return 0 ;; esac; return 1; }
 t=/sys/kernel/debug/qv7042_adsp_dts_test
 plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak

@@ -1,6 +1,7 @@
 # What the guest boots with: qemu's own device tree plus the case nodes, and the initramfs
-# (busybox, kernel/guest/guest_init.sh as /init, kernel/guest/protocol,
-# kernel/guest/kfence_live.awk, the modules, the arm64 qv7042-dts when one is given).
+# (busybox, kernel/guest/guest_init.sh as /init, kernel/guest/guest_common.sh,
+# kernel/guest/protocol, kernel/guest/kfence_live.awk, the modules, the arm64
+# qv7042-dts when one is given).
 import gzip
 import os
 import stat
@@ -58,6 +59,8 @@ def initramfs(kernel, kos, work, tool=None, init="guest_init.sh"):
     entries = [("bin", stat.S_IFDIR | 0o755, b""),
                ("bin/busybox", stat.S_IFREG | 0o755, read(kernel.busybox)),
                ("init", stat.S_IFREG | 0o755, read(os.path.join(GUEST, init))),
+               ("guest_common.sh", stat.S_IFREG | 0o644,
+                read(os.path.join(GUEST, "guest_common.sh"))),
                ("protocol", stat.S_IFREG | 0o644, read(os.path.join(GUEST, "protocol"))),
                ("kfence_live.awk", stat.S_IFREG | 0o644,
                 read(os.path.join(GUEST, "kfence_live.awk"))),
