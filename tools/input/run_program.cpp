@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,8 +89,10 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
 	bool exec_failed = read(status_pipe[0], &exec_errno, sizeof(exec_errno)) == sizeof(exec_errno);
 	close(status_pipe[0]);
 	int st = 0;
-	while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+	struct rusage usage = {};
+	while (wait4(pid, &st, 0, &usage) < 0 && errno == EINTR) {
 	}
+	r.max_rss_kb = usage.ru_maxrss;
 	if (exec_failed)
 		throw tool_error(argv[0], std::string("cannot run: ") + strerror(exec_errno));
 	r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

@@ -9,6 +9,7 @@ struct program_result {
 	int status = -1; // exit status, or 128 + signal
 	std::string out;
 	std::string err;
+	long max_rss_kb = 0; // the most memory it held (getrusage's ru_maxrss)
 };
 
 // argv[0] is looked up on PATH. Throws tool_error when it cannot be started.
