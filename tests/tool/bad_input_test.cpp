@@ -6,7 +6,7 @@
 #include "layout_table.h"
 #include "tool_run.h"
 
-#include "tools/input/dt_input.h"
+#include "trees.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -24,7 +24,7 @@ const char good_dts[] = "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,a
 byte_string good_dtb()
 {
 	static const byte_string dtb = [] {
-		std::vector<char> data = dt_compile_text("good_dts", good_dts).data;
+		std::vector<char> data = compile_dts_text(good_dts).data;
 		return byte_string(data.begin(), data.end());
 	}();
 	return dtb;
