@@ -26,9 +26,7 @@ std::vector<unsigned char> load_block_or_tree(const std::string &path, const tre
 		loaded = dt_load_live_tree(path);
 	else {
 		std::vector<char> bytes = read_file(path);
-		bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
-						  path.compare(path.size() - 5, 5, ".dtsi") == 0);
-		if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
+		if (is_block_bytes(path, bytes))
 			return std::vector<unsigned char>(bytes.begin(), bytes.end());
 		loaded = dt_load_bytes(path, std::move(bytes), o.include_dirs);
 	}

@@ -1,0 +1,205 @@
+// The three shared parsers' tables as charts: temperature bands and time
+// steps as step curves of the current limit, output voltage by ASK mode.
+#include "report_charts.h"
+#include "report_svg.h"
+#include "report_tables.h"
+
+namespace {
+std::string side_class(const report_view &v, size_t s)
+{
+	return v.against() && s ? "side-b" : "side-a";
+}
+
+double num(const report_side &s, const std::string &field, unsigned i)
+{
+	return json_number(s.json, { field, { i } });
+}
+
+std::string n_text(double v)
+{
+	return std::to_string((long long)v);
+}
+
+// "A: " / "B: " before each side's words in a description.
+std::string side_words(const report_view &v, size_t s)
+{
+	return v.against() ? (s ? " B: " : " A: ") : " ";
+}
+
+const char both_sides[] = " A is drawn solid, B dashed over it; the table marks the values that differ.";
+
+std::string legend(const report_view &v, const std::string &text)
+{
+	return "<p class=\"legend\">" + text + (v.against() ? both_sides : "") + "</p>\n";
+}
+} // namespace
+
+std::string temperature_chart(const report_view &v)
+{
+	const std::string f = "temp_para";
+	std::vector<unsigned> rows = filled_records(v, f);
+	const char heading[] = "Temperature steps: current limit against temperature";
+	if (rows.empty())
+		return chart_section("chart-temp", heading, "", "",
+				     "No temperature steps: every temp_para record is zero (rx_temp_para is "
+				     "missing, or no row of it was read).");
+	std::vector<double> xs, ys;
+	for (const report_side *s : v.sides)
+		for (unsigned i : rows) {
+			for (const char *m : { "temp_lth", "temp_hth", "temp_back" })
+				xs.push_back(num(*s, f + "." + m, i));
+			ys.push_back(num(*s, f + ".iout_max", i));
+		}
+	plot_frame fr = make_frame("chart-temp");
+	fr.x = data_scale(xs, false, fr.left + 10, fr.width - fr.right - 10);
+	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+
+	std::string desc = "Step curve of iout_max against temperature.";
+	std::string marks;
+	for (size_t s = 0; s < v.sides.size(); s++) {
+		const report_side &side = *v.sides[s];
+		const char *sn = v.side_name(s);
+		desc += side_words(v, s);
+		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		for (size_t k = 0; k < rows.size(); k++) {
+			unsigned i = rows[k];
+			double lth = num(side, f + ".temp_lth", i), hth = num(side, f + ".temp_hth", i);
+			double back = num(side, f + ".temp_back", i), iout = num(side, f + ".iout_max", i);
+			double y = fr.y.at(iout);
+			desc += "band " + std::to_string(i) + " from " + n_text(lth) + " to " + n_text(hth) +
+				" at " + n_text(iout) + ", returning at " + n_text(back) + ";";
+			if (k + 1 < rows.size()) {
+				unsigned j = rows[k + 1];
+				marks += "<path class=\"riser\" d=\"M" + px(fr.x.at(hth)) + " " + px(y) + " V" +
+					 px(fr.y.at(num(side, f + ".iout_max", j))) + " H" +
+					 px(fr.x.at(num(side, f + ".temp_lth", j))) + "\"/>\n";
+			}
+			marks += "<path class=\"return\" d=\"M" + px(fr.x.at(hth)) + " " + px(y + 8) + " H" +
+				 px(fr.x.at(back)) + "\"/>\n";
+			marks += "<path class=\"band\" d=\"M" + px(fr.x.at(lth)) + " " + px(y) + " H" +
+				 px(fr.x.at(hth)) + "\"" + data_attrs(side, { f + ".iout_max", { i } }, sn) + "/>\n";
+			marks += "<circle class=\"lth\" r=\"3\" cx=\"" + px(fr.x.at(lth)) + "\" cy=\"" + px(y) +
+				 "\"" + data_attrs(side, { f + ".temp_lth", { i } }, sn) + "/>\n";
+			marks += "<circle class=\"hth\" r=\"4.5\" cx=\"" + px(fr.x.at(hth)) + "\" cy=\"" + px(y) +
+				 "\"" + data_attrs(side, { f + ".temp_hth", { i } }, sn) + "/>\n";
+			double bx = fr.x.at(back), by = y + 8;
+			marks += "<path class=\"back\" d=\"M" + px(bx - 5) + " " + px(by) + " L" + px(bx) + " " +
+				 px(by - 5) + " L" + px(bx + 5) + " " + px(by) + " L" + px(bx) + " " + px(by + 5) +
+				 " Z\"" + data_attrs(side, { f + ".temp_back", { i } }, sn) + "/>\n";
+		}
+		marks += "</g>\n";
+	}
+	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "temperature", "iout_max") + marks + "</svg>";
+	std::string table = record_table(v, "temp_para, the values drawn", f,
+					 { "temp_lth", "temp_hth", "iout_max", "temp_back" }, rows);
+	return chart_section("chart-temp", heading, svg,
+			     legend(v, "Each band is a level line from temp_lth (○) to temp_hth (●) at its "
+				       "iout_max; below it, the dashed line runs from temp_hth back to "
+				       "temp_back (◆), where the band is taken again once the temperature "
+				       "falls.") + table,
+			     "");
+}
+
+std::string time_chart(const report_view &v)
+{
+	const std::string f = "time_para";
+	std::vector<unsigned> rows = filled_records(v, f);
+	const char heading[] = "Time steps: current limit against time";
+	if (rows.empty())
+		return chart_section("chart-time", heading, "", "",
+				     "No time steps: every time_para record is zero (rx_time_para is missing, "
+				     "or no row of it was read).");
+	std::vector<double> xs, ys;
+	for (const report_side *s : v.sides)
+		for (unsigned i : rows) {
+			xs.push_back(num(*s, f + ".time_th", i));
+			ys.push_back(num(*s, f + ".iout_max", i));
+		}
+	plot_frame fr = make_frame("chart-time");
+	// Room on the right for the last step, which holds from its time on.
+	fr.x = data_scale(xs, true, fr.left + 10, fr.width - fr.right - 40);
+	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+	double right = fr.width - fr.right;
+
+	std::string desc = "Step curve of iout_max against time_th.";
+	std::string marks;
+	for (size_t s = 0; s < v.sides.size(); s++) {
+		const report_side &side = *v.sides[s];
+		const char *sn = v.side_name(s);
+		desc += side_words(v, s);
+		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		for (size_t k = 0; k < rows.size(); k++) {
+			unsigned i = rows[k];
+			double t = num(side, f + ".time_th", i), iout = num(side, f + ".iout_max", i);
+			double x = fr.x.at(t), y = fr.y.at(iout);
+			double end = k + 1 < rows.size() ? fr.x.at(num(side, f + ".time_th", rows[k + 1])) : right;
+			desc += "from " + n_text(t) + " on, " + n_text(iout) + ";";
+			if (k + 1 < rows.size())
+				marks += "<path class=\"riser\" d=\"M" + px(end) + " " + px(y) + " V" +
+					 px(fr.y.at(num(side, f + ".iout_max", rows[k + 1]))) + "\"/>\n";
+			marks += "<path class=\"band\" d=\"M" + px(x) + " " + px(y) + " H" + px(end) + "\"" +
+				 data_attrs(side, { f + ".iout_max", { i } }, sn) + "/>\n";
+			marks += "<circle class=\"hth\" r=\"4\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\"" +
+				 data_attrs(side, { f + ".time_th", { i } }, sn) + "/>\n";
+		}
+		marks += "</g>\n";
+	}
+	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "time_th", "iout_max") + marks + "</svg>";
+	std::string table = record_table(v, "time_para, the values drawn", f, { "time_th", "iout_max" }, rows);
+	return chart_section("chart-time", heading, svg,
+			     legend(v, "From each time_th (●) on, the current is limited to its iout_max "
+				       "until the next step.") + table,
+			     "");
+}
+
+std::string mode_chart(const report_view &v)
+{
+	const std::string f = "mode_cfg_para";
+	std::vector<unsigned> rows = filled_records(v, f);
+	const char heading[] = "Mode configurations: output voltage against ASK mode";
+	if (rows.empty())
+		return chart_section("chart-mode", heading, "", "",
+				     "No mode configurations: every mode_cfg_para record is zero "
+				     "(rx_mode_cfg_para is missing, or no row of it was read).");
+	std::vector<double> xs, ys;
+	for (const report_side *s : v.sides)
+		for (unsigned i : rows) {
+			xs.push_back(num(*s, f + ".ask_mode_cfg", i));
+			ys.push_back(num(*s, f + ".vout", i));
+		}
+	plot_frame fr = make_frame("chart-mode");
+	fr.x = data_scale(xs, true, fr.left + 16, fr.width - fr.right - 16);
+	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+	double base = fr.height - fr.bottom;
+
+	std::string desc = "Points of vout against ask_mode_cfg.";
+	std::string marks;
+	for (size_t s = 0; s < v.sides.size(); s++) {
+		const report_side &side = *v.sides[s];
+		const char *sn = v.side_name(s);
+		desc += side_words(v, s);
+		// B beside A, so equal points stay visible.
+		double shift = v.against() && s ? 6 : 0;
+		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		for (unsigned i : rows) {
+			double ask = num(side, f + ".ask_mode_cfg", i), vout = num(side, f + ".vout", i);
+			double x = fr.x.at(ask) + shift, y = fr.y.at(vout);
+			desc += "record " + std::to_string(i) + ": mode " + n_text(ask) + ", " + n_text(vout) + ";";
+			marks += "<path class=\"riser\" d=\"M" + px(x) + " " + px(base) + " V" + px(y) + "\"/>\n";
+			marks += "<circle class=\"hth\" r=\"4.5\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\"" +
+				 data_attrs(side, { f + ".vout", { i } }, sn) + "/>\n";
+			marks += "<path class=\"back\" d=\"M" + px(x) + " " + px(base - 9) + " L" + px(x - 4) + " " +
+				 px(base - 2) + " L" + px(x + 4) + " " + px(base - 2) + " Z\"" +
+				 data_attrs(side, { f + ".ask_mode_cfg", { i } }, sn) + "/>\n";
+			marks += "<text class=\"mark-label\" x=\"" + px(x + 7) + "\" y=\"" + px(y - 6) + "\">" +
+				 std::to_string(i) + "</text>\n";
+		}
+		marks += "</g>\n";
+	}
+	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "ask_mode_cfg", "vout") + marks + "</svg>";
+	std::string table = record_table(v, "mode_cfg_para, the values drawn", f, { "vout", "ask_mode_cfg" }, rows);
+	return chart_section("chart-mode", heading, svg,
+			     legend(v, "Each record is a point (●, numbered) at its vout above its "
+				       "ask_mode_cfg (▲ on the axis).") + table,
+			     "");
+}
