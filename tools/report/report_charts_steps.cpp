@@ -26,6 +26,17 @@ std::string side_words(const report_view &v, size_t s)
 	return v.against() ? (s ? " B: " : " A: ") : " ";
 }
 
+// The records of one side that hold anything: an empty one is a row the
+// other side has, not a step at zero.
+std::vector<unsigned> own_rows(const report_side &s, const std::string &field, const std::vector<unsigned> &rows)
+{
+	std::vector<unsigned> out;
+	for (unsigned i : rows)
+		if (!record_empty(s.json, field, i))
+			out.push_back(i);
+	return out;
+}
+
 const char both_sides[] = " A is drawn solid, B dashed over it; the table marks the values that differ.";
 
 std::string legend(const report_view &v, const std::string &text)
@@ -45,7 +56,7 @@ std::string temperature_chart(const report_view &v)
 				     "missing, or no row of it was read).");
 	std::vector<double> xs, ys;
 	for (const report_side *s : v.sides)
-		for (unsigned i : rows) {
+		for (unsigned i : own_rows(*s, f, rows)) {
 			for (const char *m : { "temp_lth", "temp_hth", "temp_back" })
 				xs.push_back(num(*s, f + "." + m, i));
 			ys.push_back(num(*s, f + ".iout_max", i));
@@ -61,15 +72,16 @@ std::string temperature_chart(const report_view &v)
 		const char *sn = v.side_name(s);
 		desc += side_words(v, s);
 		marks += "<g class=\"" + side_class(v, s) + "\">\n";
-		for (size_t k = 0; k < rows.size(); k++) {
-			unsigned i = rows[k];
+		std::vector<unsigned> mine = own_rows(side, f, rows);
+		for (size_t k = 0; k < mine.size(); k++) {
+			unsigned i = mine[k];
 			double lth = num(side, f + ".temp_lth", i), hth = num(side, f + ".temp_hth", i);
 			double back = num(side, f + ".temp_back", i), iout = num(side, f + ".iout_max", i);
 			double y = fr.y.at(iout);
 			desc += "band " + std::to_string(i) + " from " + n_text(lth) + " to " + n_text(hth) +
 				" at " + n_text(iout) + ", returning at " + n_text(back) + ";";
-			if (k + 1 < rows.size()) {
-				unsigned j = rows[k + 1];
+			if (k + 1 < mine.size()) {
+				unsigned j = mine[k + 1];
 				marks += "<path class=\"riser\" d=\"M" + px(fr.x.at(hth)) + " " + px(y) + " V" +
 					 px(fr.y.at(num(side, f + ".iout_max", j))) + " H" +
 					 px(fr.x.at(num(side, f + ".temp_lth", j))) + "\"/>\n";
@@ -111,7 +123,7 @@ std::string time_chart(const report_view &v)
 				     "or no row of it was read).");
 	std::vector<double> xs, ys;
 	for (const report_side *s : v.sides)
-		for (unsigned i : rows) {
+		for (unsigned i : own_rows(*s, f, rows)) {
 			xs.push_back(num(*s, f + ".time_th", i));
 			ys.push_back(num(*s, f + ".iout_max", i));
 		}
@@ -128,15 +140,16 @@ std::string time_chart(const report_view &v)
 		const char *sn = v.side_name(s);
 		desc += side_words(v, s);
 		marks += "<g class=\"" + side_class(v, s) + "\">\n";
-		for (size_t k = 0; k < rows.size(); k++) {
-			unsigned i = rows[k];
+		std::vector<unsigned> mine = own_rows(side, f, rows);
+		for (size_t k = 0; k < mine.size(); k++) {
+			unsigned i = mine[k];
 			double t = num(side, f + ".time_th", i), iout = num(side, f + ".iout_max", i);
 			double x = fr.x.at(t), y = fr.y.at(iout);
-			double end = k + 1 < rows.size() ? fr.x.at(num(side, f + ".time_th", rows[k + 1])) : right;
+			double end = k + 1 < mine.size() ? fr.x.at(num(side, f + ".time_th", mine[k + 1])) : right;
 			desc += "from " + n_text(t) + " on, " + n_text(iout) + ";";
-			if (k + 1 < rows.size())
+			if (k + 1 < mine.size())
 				marks += "<path class=\"riser\" d=\"M" + px(end) + " " + px(y) + " V" +
-					 px(fr.y.at(num(side, f + ".iout_max", rows[k + 1]))) + "\"/>\n";
+					 px(fr.y.at(num(side, f + ".iout_max", mine[k + 1]))) + "\"/>\n";
 			marks += "<path class=\"band\" d=\"M" + px(x) + " " + px(y) + " H" + px(end) + "\"" +
 				 data_attrs(side, { f + ".iout_max", { i } }, sn) + "/>\n";
 			marks += "<circle class=\"hth\" r=\"4\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\"" +
@@ -163,7 +176,7 @@ std::string mode_chart(const report_view &v)
 				     "(rx_mode_cfg_para is missing, or no row of it was read).");
 	std::vector<double> xs, ys;
 	for (const report_side *s : v.sides)
-		for (unsigned i : rows) {
+		for (unsigned i : own_rows(*s, f, rows)) {
 			xs.push_back(num(*s, f + ".ask_mode_cfg", i));
 			ys.push_back(num(*s, f + ".vout", i));
 		}
@@ -181,7 +194,8 @@ std::string mode_chart(const report_view &v)
 		// B beside A, so equal points stay visible.
 		double shift = v.against() && s ? 6 : 0;
 		marks += "<g class=\"" + side_class(v, s) + "\">\n";
-		for (unsigned i : rows) {
+		std::vector<unsigned> mine = own_rows(side, f, rows);
+		for (unsigned i : mine) {
 			double ask = num(side, f + ".ask_mode_cfg", i), vout = num(side, f + ".vout", i);
 			double x = fr.x.at(ask) + shift, y = fr.y.at(vout);
 			desc += "record " + std::to_string(i) + ": mode " + n_text(ask) + ", " + n_text(vout) + ";";
@@ -191,8 +205,9 @@ std::string mode_chart(const report_view &v)
 			marks += "<path class=\"back\" d=\"M" + px(x) + " " + px(base - 9) + " L" + px(x - 4) + " " +
 				 px(base - 2) + " L" + px(x + 4) + " " + px(base - 2) + " Z\"" +
 				 data_attrs(side, { f + ".ask_mode_cfg", { i } }, sn) + "/>\n";
-			marks += "<text class=\"mark-label\" x=\"" + px(x + 7) + "\" y=\"" + px(y - 6) + "\">" +
-				 std::to_string(i) + "</text>\n";
+			if (s == 0)
+				marks += "<text class=\"mark-label\" x=\"" + px(x - 4) + "\" y=\"" + px(y - 8) +
+					 "\" text-anchor=\"end\">" + std::to_string(i) + "</text>\n";
 		}
 		marks += "</g>\n";
 	}

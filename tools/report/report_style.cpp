@@ -36,7 +36,7 @@ td.default { color: var(--muted); }
 .no-rows { font-style: italic; border: 1px dashed var(--line); padding: 10px; }
 .legend { color: var(--muted); max-width: 720px; }
 .chart-pair { display: flex; flex-wrap: wrap; gap: 16px; align-items: flex-start; }
-figure { margin: 0; flex: 0 1 720px; min-width: 320px; }
+figure { margin: 0; flex: 0 1 640px; min-width: 320px; }
 .table-wrap { flex: 1 1 300px; overflow-x: auto; }
 svg.chart { width: 100%; height: auto; display: block; }
 .axis { stroke: var(--fg); fill: none; stroke-width: 1; }

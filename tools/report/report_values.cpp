@@ -42,13 +42,17 @@ const ordered_json &json_at(const ordered_json &j, const value_ref &r)
 		if (!at->is_object() || !at->contains(key))
 			return null_value;
 		at = &(*at)[key];
-		while (at->is_array()) {
-			if (k >= r.index.size() || r.index[k] >= at->size())
+		// An array is entered while indices remain; one left whole is the
+		// value (a byte array shown as one).
+		while (at->is_array() && k < r.index.size()) {
+			if (r.index[k] >= at->size())
 				return null_value;
 			at = &(*at)[r.index[k++]];
 		}
 		if (dot == std::string::npos)
 			break;
+		if (at->is_array())
+			return null_value;
 		start = dot + 1;
 	}
 	return k == r.index.size() ? *at : null_value;

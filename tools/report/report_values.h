@@ -20,7 +20,8 @@ struct report_view {
 
 // A place in decode's JSON: the keys from the root joined by "." with the
 // arrays left out ("temp_para.iout_max"), and the index into each array met
-// on the way, in order ({0}).
+// on the way, in order ({0}). An array at the end with no index left for it
+// is the value itself (a byte array as a whole: "tx_fod_th", {}).
 struct value_ref {
 	std::string field;
 	std::vector<unsigned> index;
