@@ -322,7 +322,10 @@ CLI::App *add_report(CLI::App &app, options &o)
 		    "  qv7042-dts report old.dts --against new.dts -o change.html\n"
 		    "  qv7042-dts report base.dtb --overlay tune.dtbo --against base.dtb -o tune.html\n"
 		    "  qv7042-dts report -I linux/include board.dts --node wlc > board.html\n");
-	cmd->add_option("INPUT", o.input, std::string(input_help) + ", or a block file")->required();
+	cmd->add_option("INPUT", o.input,
+			"a .dts source, a .dtb blob, a live-tree directory (/proc/device-tree), "
+			"- for standard input, or a " + block_bytes + "-byte block file")
+		->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("--against", o.input_b,
 			"B: draw this block or tree over INPUT's, marking every changed field");
