@@ -37,11 +37,58 @@ std::vector<unsigned> own_rows(const report_side &s, const std::string &field, c
 	return out;
 }
 
+// Every value of the members of each side's own records: what a scale spans.
+std::vector<double> values_of(const report_view &v, const std::string &field, const std::vector<unsigned> &rows,
+			      std::initializer_list<const char *> members)
+{
+	std::vector<double> out;
+	for (const report_side *s : v.sides)
+		for (unsigned i : own_rows(*s, field, rows))
+			for (const char *m : members)
+				out.push_back(num(*s, field + "." + m, i));
+	return out;
+}
+
+// What a chart says in place of a frame when no record holds anything.
+std::string no_rows(const char *id, const char *heading, const char *what, const std::string &field,
+		    const char *property)
+{
+	return chart_section(id, heading, "", "",
+			     std::string("No ") + what + ": every " + field + " record is zero (" + property +
+				     " is missing, or no row of it was read).");
+}
+
+// The group of side s's marks; its words start on the description.
+std::string side_group(const report_view &v, size_t s, std::string &desc)
+{
+	desc += side_words(v, s);
+	return "<g class=\"" + side_class(v, s) + "\">\n";
+}
+
 const char both_sides[] = " A is drawn solid, B dashed over it; the table marks the values that differ.";
 
 std::string legend(const report_view &v, const std::string &text)
 {
 	return "<p class=\"legend\">" + text + (v.against() ? both_sides : "") + "</p>\n";
+}
+
+// What a record chart is once its marks are drawn: the SVG in its frame and
+// axes, the legend, the table of the members drawn, in the chart's section.
+struct record_chart {
+	const char *id, *heading;
+	std::string field;
+	std::vector<std::string> members; // the table's columns
+	const char *x_name, *y_name, *legend;
+};
+
+std::string finish(const report_view &v, const record_chart &c, const plot_frame &fr, const std::string &desc,
+		   const std::string &marks, const std::vector<unsigned> &rows)
+{
+	std::string svg = svg_open(fr, c.heading, desc) + svg_axes(fr, c.x_name, c.y_name) + marks + "</svg>";
+	return chart_section(c.id, c.heading, svg,
+			     legend(v, c.legend) +
+				     record_table(v, c.field + ", the values drawn", c.field, c.members, rows),
+			     "");
 }
 } // namespace
 
@@ -51,27 +98,17 @@ std::string temperature_chart(const report_view &v)
 	std::vector<unsigned> rows = filled_records(v, f);
 	const char heading[] = "Temperature steps: current limit against temperature";
 	if (rows.empty())
-		return chart_section("chart-temp", heading, "", "",
-				     "No temperature steps: every temp_para record is zero (rx_temp_para is "
-				     "missing, or no row of it was read).");
-	std::vector<double> xs, ys;
-	for (const report_side *s : v.sides)
-		for (unsigned i : own_rows(*s, f, rows)) {
-			for (const char *m : { "temp_lth", "temp_hth", "temp_back" })
-				xs.push_back(num(*s, f + "." + m, i));
-			ys.push_back(num(*s, f + ".iout_max", i));
-		}
+		return no_rows("chart-temp", heading, "temperature steps", f, "rx_temp_para");
 	plot_frame fr = make_frame("chart-temp");
-	fr.x = data_scale(xs, false, fr.left + 10, fr.width - fr.right - 10);
-	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+	fr.x = data_scale(values_of(v, f, rows, { "temp_lth", "temp_hth", "temp_back" }), false, fr.left + 10, fr.width - fr.right - 10);
+	fr.y = data_scale(values_of(v, f, rows, { "iout_max" }), true, fr.height - fr.bottom, fr.top);
 
 	std::string desc = "Step curve of iout_max against temperature.";
 	std::string marks;
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
 		const char *sn = v.side_name(s);
-		desc += side_words(v, s);
-		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		marks += side_group(v, s, desc);
 		std::vector<unsigned> mine = own_rows(side, f, rows);
 		for (size_t k = 0; k < mine.size(); k++) {
 			unsigned i = mine[k];
@@ -101,15 +138,13 @@ std::string temperature_chart(const report_view &v)
 		}
 		marks += "</g>\n";
 	}
-	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "temperature", "iout_max") + marks + "</svg>";
-	std::string table = record_table(v, "temp_para, the values drawn", f,
-					 { "temp_lth", "temp_hth", "iout_max", "temp_back" }, rows);
-	return chart_section("chart-temp", heading, svg,
-			     legend(v, "Each band is a level line from temp_lth (○) to temp_hth (●) at its "
-				       "iout_max; below it, the dashed line runs from temp_hth back to "
-				       "temp_back (◆), where the band is taken again once the temperature "
-				       "falls.") + table,
-			     "");
+	return finish(v,
+		      { "chart-temp", heading, f, { "temp_lth", "temp_hth", "iout_max", "temp_back" }, "temperature",
+			"iout_max",
+			"Each band is a level line from temp_lth (○) to temp_hth (●) at its iout_max; below it, "
+			"the dashed line runs from temp_hth back to temp_back (◆), where the band is taken again "
+			"once the temperature falls." },
+		      fr, desc, marks, rows);
 }
 
 std::string time_chart(const report_view &v)
@@ -118,19 +153,11 @@ std::string time_chart(const report_view &v)
 	std::vector<unsigned> rows = filled_records(v, f);
 	const char heading[] = "Time steps: current limit against time";
 	if (rows.empty())
-		return chart_section("chart-time", heading, "", "",
-				     "No time steps: every time_para record is zero (rx_time_para is missing, "
-				     "or no row of it was read).");
-	std::vector<double> xs, ys;
-	for (const report_side *s : v.sides)
-		for (unsigned i : own_rows(*s, f, rows)) {
-			xs.push_back(num(*s, f + ".time_th", i));
-			ys.push_back(num(*s, f + ".iout_max", i));
-		}
+		return no_rows("chart-time", heading, "time steps", f, "rx_time_para");
 	plot_frame fr = make_frame("chart-time");
 	// Room on the right for the last step, which holds from its time on.
-	fr.x = data_scale(xs, true, fr.left + 10, fr.width - fr.right - 40);
-	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+	fr.x = data_scale(values_of(v, f, rows, { "time_th" }), true, fr.left + 10, fr.width - fr.right - 40);
+	fr.y = data_scale(values_of(v, f, rows, { "iout_max" }), true, fr.height - fr.bottom, fr.top);
 	double right = fr.width - fr.right;
 
 	std::string desc = "Step curve of iout_max against time_th.";
@@ -138,8 +165,7 @@ std::string time_chart(const report_view &v)
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
 		const char *sn = v.side_name(s);
-		desc += side_words(v, s);
-		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		marks += side_group(v, s, desc);
 		std::vector<unsigned> mine = own_rows(side, f, rows);
 		for (size_t k = 0; k < mine.size(); k++) {
 			unsigned i = mine[k];
@@ -157,12 +183,10 @@ std::string time_chart(const report_view &v)
 		}
 		marks += "</g>\n";
 	}
-	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "time_th", "iout_max") + marks + "</svg>";
-	std::string table = record_table(v, "time_para, the values drawn", f, { "time_th", "iout_max" }, rows);
-	return chart_section("chart-time", heading, svg,
-			     legend(v, "From each time_th (●) on, the current is limited to its iout_max "
-				       "until the next step.") + table,
-			     "");
+	return finish(v,
+		      { "chart-time", heading, f, { "time_th", "iout_max" }, "time_th", "iout_max",
+			"From each time_th (●) on, the current is limited to its iout_max until the next step." },
+		      fr, desc, marks, rows);
 }
 
 std::string mode_chart(const report_view &v)
@@ -171,18 +195,10 @@ std::string mode_chart(const report_view &v)
 	std::vector<unsigned> rows = filled_records(v, f);
 	const char heading[] = "Mode configurations: output voltage against ASK mode";
 	if (rows.empty())
-		return chart_section("chart-mode", heading, "", "",
-				     "No mode configurations: every mode_cfg_para record is zero "
-				     "(rx_mode_cfg_para is missing, or no row of it was read).");
-	std::vector<double> xs, ys;
-	for (const report_side *s : v.sides)
-		for (unsigned i : own_rows(*s, f, rows)) {
-			xs.push_back(num(*s, f + ".ask_mode_cfg", i));
-			ys.push_back(num(*s, f + ".vout", i));
-		}
+		return no_rows("chart-mode", heading, "mode configurations", f, "rx_mode_cfg_para");
 	plot_frame fr = make_frame("chart-mode");
-	fr.x = data_scale(xs, true, fr.left + 16, fr.width - fr.right - 16);
-	fr.y = data_scale(ys, true, fr.height - fr.bottom, fr.top);
+	fr.x = data_scale(values_of(v, f, rows, { "ask_mode_cfg" }), true, fr.left + 16, fr.width - fr.right - 16);
+	fr.y = data_scale(values_of(v, f, rows, { "vout" }), true, fr.height - fr.bottom, fr.top);
 	double base = fr.height - fr.bottom;
 
 	std::string desc = "Points of vout against ask_mode_cfg.";
@@ -190,10 +206,9 @@ std::string mode_chart(const report_view &v)
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
 		const char *sn = v.side_name(s);
-		desc += side_words(v, s);
 		// B beside A, so equal points stay visible.
 		double shift = v.against() && s ? 6 : 0;
-		marks += "<g class=\"" + side_class(v, s) + "\">\n";
+		marks += side_group(v, s, desc);
 		std::vector<unsigned> mine = own_rows(side, f, rows);
 		for (unsigned i : mine) {
 			double ask = num(side, f + ".ask_mode_cfg", i), vout = num(side, f + ".vout", i);
@@ -211,10 +226,8 @@ std::string mode_chart(const report_view &v)
 		}
 		marks += "</g>\n";
 	}
-	std::string svg = svg_open(fr, heading, desc) + svg_axes(fr, "ask_mode_cfg", "vout") + marks + "</svg>";
-	std::string table = record_table(v, "mode_cfg_para, the values drawn", f, { "vout", "ask_mode_cfg" }, rows);
-	return chart_section("chart-mode", heading, svg,
-			     legend(v, "Each record is a point (●, numbered) at its vout above its "
-				       "ask_mode_cfg (▲ on the axis).") + table,
-			     "");
+	return finish(v,
+		      { "chart-mode", heading, f, { "vout", "ask_mode_cfg" }, "ask_mode_cfg", "vout",
+			"Each record is a point (●, numbered) at its vout above its ask_mode_cfg (▲ on the axis)." },
+		      fr, desc, marks, rows);
 }
