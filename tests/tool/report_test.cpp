@@ -24,8 +24,6 @@ TEST_P(HtmlEscape, IsTextInAnElementAndInAnAttribute)
 	EXPECT_EQ(html_escape(GetParam().in), GetParam().out);
 }
 
-const std::string fffd = "\xef\xbf\xbd";
-
 INSTANTIATE_TEST_SUITE_P(
 	Report, HtmlEscape,
 	testing::Values(
@@ -36,12 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
 		escape_case{ "nul_shown", std::string("a\0b", 3), "a\\x00b" },
 		escape_case{ "tab_and_newline_kept", "a\tb\nc", "a\tb\nc" },
 		escape_case{ "utf8_kept", "\xc3\xa9\xe2\x89\xa0\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x89\xa0\xf0\x9f\x98\x80" },
-		escape_case{ "stray_byte", "a\xff" "b", "a" + fffd + "b" },
-		escape_case{ "cut_sequence", "\xe2\x82", fffd + fffd },
-		escape_case{ "overlong", "\xc0\xaf", fffd + fffd },
-		escape_case{ "surrogate", "\xed\xa0\x80", fffd + fffd + fffd },
-		escape_case{ "past_u10ffff", "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd },
-		escape_case{ "continuation_then_lt", "\x80<", fffd + "&lt;" }),
+		escape_case{ "c1_control_shown", "a\xc2\x85" "b", "a\\xc2\\x85b" },
+		escape_case{ "stray_byte", "a\xff" "b", "a\\xffb" },
+		escape_case{ "cut_sequence", "\xe2\x82", "\\xe2\\x82" },
+		escape_case{ "surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80" },
+		escape_case{ "continuation_then_lt", "\x80<", "\\x80&lt;" }),
 	[](const testing::TestParamInfo<escape_case> &i) { return std::string(i.param.name); });
 
 TEST(Report, RowIdsAreDistinctAndPlain)
@@ -138,6 +135,7 @@ TEST_P(ReportCommandLine, IsRefusedAlone)
 	call.args.insert(call.args.begin(), "report");
 	tool_result none = run_tool({ "parse", fixture("base.dts"), "--format", "bin", "--log-mask", "0" });
 	call.files["b.bin"] = none.out;
+	call.files["o.dts"] = bare_tree;
 	tool_result r = run_tool(call);
 	EXPECT_EQ(r.status, 2);
 	EXPECT_EQ(r.out, "");
@@ -160,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
 		report_error_case{ "both_standard_input", { "-", "--against", "-" },
 				   "qv7042-dts: error: command line: INPUT and --against cannot both be standard "
 				   "input\n" },
+		report_error_case{ "overlay_b_on_a_block", { "t.dts", "--against", "b.bin", "--overlay-b", "t.dts" },
+				   "qv7042-dts: error: command line: --overlay-b: b.bin is a block file, which has no "
+				   "tree to apply it to\n" },
+		// With two inputs the node's errors name the side, as diff's do.
+		report_error_case{ "against_side_without_node", { "t.dts", "--against", "o.dts" },
+				   "qv7042-dts: error: o.dts (B): no node with compatible \"qv7042,adsp\" (name one "
+				   "with --node PATH): the module builds no block for it, so there is nothing to "
+				   "draw\n" },
 		report_error_case{ "against_missing", { "t.dts", "--against", "nothing.bin" },
 				   "qv7042-dts: error: nothing.bin: No such file or directory\n" },
 		report_error_case{ "output_in_a_missing_directory", { "t.dts", "-o", "no/such/page.html" },

@@ -1,7 +1,6 @@
 // Block to text and JSON, both driven by the field table.
 #include "decode.h"
 #include "block_fields.h"
-#include "tools/input/dt_input.h"
 #include "tools/input/dt_util.h"
 #include "tools/tool_error.h"
 
@@ -156,16 +155,6 @@ void check_block_size(const std::string &where, size_t size)
 	if (size != QV7042_ADSP_CONFIG_SIZE)
 		throw tool_error(where, "not a block: " + std::to_string(size) + " bytes, a block has " +
 						std::to_string(QV7042_ADSP_CONFIG_SIZE));
-}
-
-bool is_block_bytes(const std::string &path, const std::vector<char> &bytes)
-{
-	auto ends = [&](const char *suffix) {
-		std::string x = suffix;
-		return path.size() >= x.size() && path.compare(path.size() - x.size(), x.size(), x) == 0;
-	};
-	bool source = path.size() > 4 && (ends(".dts") || ends(".dtsi"));
-	return bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source;
 }
 
 std::vector<unsigned char> load_block_file(const std::string &path)

@@ -17,10 +17,6 @@ std::vector<unsigned char> load_block_file(const std::string &path);
 // The same check for bytes already in memory.
 void check_block_size(const std::string &where, size_t size);
 
-// Whether the bytes read from path are a block rather than a device tree: of
-// the block's size, without the flattened-tree magic, not named as a source.
-bool is_block_bytes(const std::string &path, const std::vector<char> &bytes);
-
 // Every field in block order, records as arrays of objects; gaps are left out.
 ordered_json decode_json(const std::vector<unsigned char> &block);
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-// &, <, >, " and ' as character references; bytes that are not UTF-8 as
-// U+FFFD; control characters other than tab and newline as the visible text
-// \xNN (a page may not hold them, and a reader should see them). Safe inside
-// an element and inside an attribute value in double or single quotes.
+// &, <, >, " and ' as character references; control characters other than
+// tab and newline, and bytes that are not UTF-8, as the visible text \xNN,
+// as the tool's other outputs show them (shown_text.h). Safe inside an
+// element and inside an attribute value in double or single quotes.
 std::string html_escape(const std::string &text);
 
 // A name made into an id and fragment: letters, digits and _ kept, every

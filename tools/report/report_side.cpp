@@ -1,31 +1,17 @@
-// Loading one side of a report: a captured block as decode reads it, or a
-// tree through the pipeline every command shares, parsed and checked.
+// Loading one side of a report through the pipeline every command shares: a
+// captured block as it is, or a tree's node, parsed and checked.
 #include "report_side.h"
 
 #include "tools/check/observe.h"
-#include "tools/input/dt_util.h"
 #include "tools/parse_run.h"
 #include "tools/tool_error.h"
 
-#include "qv7042_adsp/qv7042_adsp.h"
-
 #include <libfdt.h>
-#include <sys/stat.h>
 
+#include <cstring>
 #include <iostream>
 
 namespace {
-// Only a regular file of the block's size is read to see whether it is one;
-// anything else goes to the tree loader untouched (standard input included).
-bool is_block_input(const std::string &input)
-{
-	struct stat st;
-	if (input == "-" || stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-	    st.st_size != QV7042_ADSP_CONFIG_SIZE)
-		return false;
-	return is_block_bytes(input, read_file(input));
-}
-
 std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 {
 	int len = 0;
@@ -40,21 +26,30 @@ std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 }
 } // namespace
 
-report_side load_report_side(const std::string &input, const tree_options &o)
+report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag)
 {
 	report_side s;
 	s.input = input;
-	if (is_block_input(input)) {
-		const char *given = !o.node.empty() ? "--node" : !o.overlays.empty() ? "--overlay" : nullptr;
+	tree_options t = o;
+	t.block_file = true;
+	chip_node c = open_chip_node(input, t);
+	if (!c.block.empty()) {
+		// Beside another input --node may be meant for it; alone, or an
+		// overlay of this side, it would silently do nothing.
+		const char *given = !o.overlays.empty() ? overlay_flag
+				    : o.side.empty() && !o.node.empty() ? "--node"
+									: nullptr;
 		if (given)
 			throw tool_error("command line", std::string(given) + ": " + input +
 								 " is a block file, which has no tree to apply it to");
 		s.block_file = true;
-		s.block = load_block_file(input);
+		s.block = std::move(c.block);
 		s.json = decode_json(s.block);
 		return s;
 	}
-	chip_node c = open_chip_node(input, o);
+	if (!c.absent.empty())
+		throw tool_error((input == "-" ? stdin_name : input) + " (" + o.side + ")",
+				 c.absent + ": the module builds no block for it, so there is nothing to draw");
 	check_report r = check_node(c.blob, c.offset, c.notes);
 	write_node_warnings(std::cerr, c.blob.path, r.warnings);
 	parse_result p = parse_node(c.blob, c.offset, 0);

@@ -20,12 +20,15 @@ struct report_side {
 	std::vector<finding> findings;       // check's, on the node
 };
 
-// A block file (as decode reads it: a file of the block's size that is no
-// flattened tree and no source), else a tree opened as every command opens
-// one and parsed, its node checked; the node's warnings go to stderr as
-// check writes them. A block with tree options is an error: they would
-// silently do nothing. Throws tool_error.
-report_side load_report_side(const std::string &input, const tree_options &o);
+// The input opened as every command opens one (o: its --node, -I and
+// overlays; o.side, with --against, "A" or "B"): a block file is taken as it
+// is, a tree's node is parsed and checked, its warnings going to stderr as
+// check writes them. An overlay for a block file (overlay_flag names the
+// option), or --node for a block given alone, is an error: it would
+// silently do nothing. So is a side of --against whose tree has no node.
+// Throws tool_error.
+report_side load_report_side(const std::string &input, const tree_options &o,
+			     const char *overlay_flag = "--overlay");
 
 // The block a node with no properties gives: what each field holds when its
 // property is missing.
