@@ -18,7 +18,7 @@
 
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "include/dts/tarvel.h"
-#include "qv7042_kzalloc.h"
+#include "kernel/qv7042_kzalloc.h"
 #include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_bench: "
