@@ -29,6 +29,7 @@
 #include <linux/spinlock.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_test_command.h"
 #include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_diff: "
@@ -380,22 +381,22 @@ static int run(void)
 	return rc;
 }
 
-static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
-			     loff_t *ppos)
+static int run_command(unsigned long unused)
 {
-	char cmd[8];
-
-	if (len >= sizeof(cmd))
-		return -EINVAL;
-	if (copy_from_user(cmd, ubuf, len))
-		return -EFAULT;
-	cmd[len] = 0;
-	if (strcmp(strim(cmd), "run"))
-		return -EINVAL;
 	mutex_lock(&run_lock);
 	run();
 	mutex_unlock(&run_lock);
-	return len;
+	return 0;
+}
+
+static const struct qv7042_command commands[] = {
+	{ "run", false, run_command },
+};
+
+static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
+			     loff_t *ppos)
+{
+	return qv7042_run_command(commands, ARRAY_SIZE(commands), ubuf, len);
 }
 
 static const struct file_operations control_fops = {

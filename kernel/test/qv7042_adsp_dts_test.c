@@ -20,6 +20,7 @@
 #include <linux/vmalloc.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_test_command.h"
 
 /* Every line of this module starts so, and the harness reads nothing else of it. */
 #define MARK "qv7042_test: "
@@ -447,34 +448,41 @@ static void free_blocks(void)
 	}
 }
 
+static int free_command(unsigned long unused)
+{
+	free_blocks();
+	return 0;
+}
+
+static int stress_command(unsigned long loops)
+{
+	stress(loops);
+	return 0;
+}
+
+static int failslab_command(unsigned long unused)
+{
+	failslab();
+	return 0;
+}
+
+static const struct qv7042_command commands[] = {
+	{ "free", false, free_command },
+	{ "stress", true, stress_command },
+	{ "failslab", false, failslab_command },
+};
+
 static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
 			     loff_t *ppos)
 {
-	char cmd[32];
-	unsigned long loops;
-
-	if (len >= sizeof(cmd))
-		return -EINVAL;
-	if (copy_from_user(cmd, ubuf, len))
-		return -EFAULT;
-	cmd[len] = 0;
-	strim(cmd);
+	ssize_t rc;
 
 	/* Busy rather than blocked: a command whose parse oopsed never lets go. */
 	if (!mutex_trylock(&control_lock))
 		return -EBUSY;
-	if (!strcmp(cmd, "free")) {
-		free_blocks();
-	} else if (!strncmp(cmd, "stress ", 7) && !kstrtoul(cmd + 7, 10, &loops)) {
-		stress(loops);
-	} else if (!strcmp(cmd, "failslab")) {
-		failslab();
-	} else {
-		mutex_unlock(&control_lock);
-		return -EINVAL;
-	}
+	rc = qv7042_run_command(commands, ARRAY_SIZE(commands), ubuf, len);
 	mutex_unlock(&control_lock);
-	return len;
+	return rc;
 }
 
 static const struct file_operations control_fops = {
