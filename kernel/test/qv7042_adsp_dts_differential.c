@@ -394,18 +394,7 @@ static int run_command(unsigned long unused)
 static const struct qv7042_command commands[] = {
 	{ "run", false, run_command },
 };
-
-static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
-			     loff_t *ppos)
-{
-	return qv7042_run_command(commands, ARRAY_SIZE(commands), ubuf, len);
-}
-
-static const struct file_operations control_fops = {
-	.owner = THIS_MODULE,
-	.write = control_write,
-	.llseek = noop_llseek,
-};
+static const struct qv7042_commands control = { commands, ARRAY_SIZE(commands) };
 
 static struct dentry *dir;
 
@@ -424,7 +413,7 @@ static int __init qv7042_diff_init(void)
 		return rc;
 	}
 	dir = debugfs_create_dir("qv7042_differential", NULL);
-	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
+	debugfs_create_file("control", 0200, dir, (void *)&control, &qv7042_command_fops);
 	debugfs_create_blob("summary", 0400, dir, &summary_blob);
 	kmsg_take_over();
 	return 0;

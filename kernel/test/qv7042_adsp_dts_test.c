@@ -471,25 +471,8 @@ static const struct qv7042_command commands[] = {
 	{ "stress", true, stress_command },
 	{ "failslab", false, failslab_command },
 };
+static const struct qv7042_commands control = { commands, ARRAY_SIZE(commands), &control_lock };
 
-static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
-			     loff_t *ppos)
-{
-	ssize_t rc;
-
-	/* Busy rather than blocked: a command whose parse oopsed never lets go. */
-	if (!mutex_trylock(&control_lock))
-		return -EBUSY;
-	rc = qv7042_run_command(commands, ARRAY_SIZE(commands), ubuf, len);
-	mutex_unlock(&control_lock);
-	return rc;
-}
-
-static const struct file_operations control_fops = {
-	.owner = THIS_MODULE,
-	.write = control_write,
-	.llseek = noop_llseek,
-};
 
 static void free_cases(void)
 {
@@ -551,7 +534,7 @@ static int __init qv7042_test_init(void)
 	np = of_find_node_by_path("/");
 	null_calls(np);
 	of_node_put(np);
-	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
+	debugfs_create_file("control", 0200, dir, (void *)&control, &qv7042_command_fops);
 	debugfs_create_blob("stress", 0400, dir, &stress_blob);
 	debugfs_create_blob("failslab", 0400, dir, &failslab_blob);
 	pr_info(MARK "loaded cases=%d\n", n_cases);

@@ -97,23 +97,12 @@ static const struct qv7042_command commands[] = {
 	{ "bounds", false, qv7042_planted_bounds },
 	{ "local-bounds", false, qv7042_planted_local_bounds },
 };
-
-static ssize_t plant_write(struct file *file, const char __user *ubuf, size_t len,
-			   loff_t *ppos)
-{
-	return qv7042_run_command(commands, ARRAY_SIZE(commands), ubuf, len);
-}
-
-static const struct file_operations plant_fops = {
-	.owner = THIS_MODULE,
-	.write = plant_write,
-	.llseek = noop_llseek,
-};
+static const struct qv7042_commands plant = { commands, ARRAY_SIZE(commands) };
 
 static int __init qv7042_planted_init(void)
 {
 	dir = debugfs_create_dir("qv7042_planted", NULL);
-	debugfs_create_file("plant", 0200, dir, NULL, &plant_fops);
+	debugfs_create_file("plant", 0200, dir, (void *)&plant, &qv7042_command_fops);
 	return 0;
 }
 
