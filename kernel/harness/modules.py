@@ -113,25 +113,39 @@ def cmd_file(obj):
     return os.path.join(os.path.dirname(obj), f".{os.path.basename(obj)}.cmd")
 
 
+# What KASAN's stack instrumentation adds to a compile line (clang's spelling).
+KASAN_STACK_FLAG = "-asan-stack=1"
+
+
 def check_shadow_offset(kernel, kbuild):
     """Every object of the modules compiled with KASAN's shadow at the kernel's offset.
     Kbuild passes the offset only when a probe compile (cc-option) accepts it, and
     falls back to -fsanitize=kernel-address alone, whose checks then address
-    userspace's shadow and fault at the first check."""
+    userspace's shadow and fault at the first check. With "kasan-stack" every object is
+    also compiled with red zones around its locals."""
     with open(os.path.join(kernel.build_dir, ".config")) as f:
         m = re.search(r"^CONFIG_KASAN_SHADOW_OFFSET=(0x[0-9a-f]+)$", f.read(), re.M)
     if not m:
         raise HarnessError("the KASAN kernel's .config has no CONFIG_KASAN_SHADOW_OFFSET")
     offset = re.compile(r"(-asan-mapping-offset=|-fasan-shadow-offset=)%s\b" % m.group(1))
-    wrong = []
+    wrong, flat = [], []
     for _, objs in module_objects(kbuild).values():
         for obj in objs:
             with open(cmd_file(obj)) as f:
-                if not offset.search(f.read()):
-                    wrong.append(os.path.basename(obj))
+                line = f.read()
+            if not offset.search(line):
+                wrong.append(os.path.basename(obj))
+            if "kasan-stack" in kernel.instrumentation and KASAN_STACK_FLAG not in line:
+                flat.append(os.path.basename(obj))
+    problems = []
     if wrong:
-        raise HarnessError(f"compiled without KASAN's shadow offset {m.group(1)} (Kbuild's "
-                           f"probe of the compiler failed?): {', '.join(sorted(wrong))}")
+        problems.append(f"compiled without KASAN's shadow offset {m.group(1)} (Kbuild's "
+                        f"probe of the compiler failed?): {', '.join(sorted(wrong))}")
+    if flat:
+        problems.append(f"compiled without {KASAN_STACK_FLAG} (no red zones around the "
+                        f"locals): {', '.join(sorted(flat))}")
+    if problems:
+        raise HarnessError("\n".join(problems))
 
 
 # A static constructor and a call into the C++ runtime, which the C++ rule must refuse.
@@ -214,17 +228,24 @@ OWN_BASES = {"sp", "x29", "x18"}
 # C++ objects that define data only, each with the reason it has no functions: any
 # other object without functions fails (its code would have gone unexamined).
 DATA_ONLY = {"qv7042_log_tag_cxx.o": "the log tag instance, read by the other objects"}
-# UBSAN's traps: brk #0x55NN for a check with a handler (array-bounds: 0x5512), brk #0x1
-# for local-bounds.
-UBSAN_TRAP = re.compile(r"\tbrk\t#(0x55[0-9a-f]{2}|0x1)$")
-# A UBSAN trap is left only where an index into an array of known size is not provably
+# UBSAN's bounds checks in the code, by how the kernel has them: as traps (brk #0x55NN for
+# a check with a handler, array-bounds: 0x5512; brk #0x1 for local-bounds), or as calls
+# of the kernel's report of an index out of range.
+UBSAN_CODE = {"ubsan": re.compile(r"\tbrk\t#(0x55[0-9a-f]{2}|0x1)$"),
+              "ubsan-report": re.compile(r"R_AARCH64_(CALL|JUMP)26\s+__ubsan_handle_out_of_bounds")}
+# A UBSAN check is left only where an index into an array of known size is not provably
 # in range: the product module's C++ has such reads (the planted faults too); tarvel's
 # and adsp_wlc's index only through pointers, so none is wanted there.
 UBSAN_TRAPPED = ("qv7042_adsp_dts", PLANTED[0])
-# The compiler options that put UBSAN's bounds checks in, as traps: each must be on every
-# C++ object's compile line (Kbuild adds them per object, outside KBUILD_CFLAGS).
-UBSAN_FLAGS = ("-fsanitize=array-bounds", "-fsanitize=local-bounds",
-               "-fsanitize-undefined-trap-on-error")
+# The compiler options that put UBSAN's bounds checks in, by how the kernel has them:
+# (each that every C++ object's compile line must have, each that it must not). Kbuild
+# adds them per object, outside KBUILD_CFLAGS.
+UBSAN_FLAGS = {
+    "ubsan": (("-fsanitize=array-bounds", "-fsanitize=local-bounds",
+               "-fsanitize-undefined-trap-on-error"), ()),
+    # array-bounds alone, reported: local-bounds exists only as a trap.
+    "ubsan-report": (("-fsanitize=array-bounds",), ("-fsanitize-undefined-trap-on-error",)),
+}
 
 
 def functions(disassembly):
@@ -305,8 +326,9 @@ def check_instrumentation(kernel, kbuild):
     it to the shadow call stack; with "kasan" each that reads or writes through a pointer
     calls KASAN's checks. Functions are grouped by C++ object, or under LTO (which merges
     and inlines across objects) by module; a group without functions fails unless it is
-    one of DATA_ONLY. With "ubsan" every C++ object's compile line must also have UBSAN's
-    bounds options, and the modules of UBSAN_TRAPPED must hold its traps."""
+    one of DATA_ONLY. With "ubsan" (traps) or "ubsan-report" every C++ object's compile
+    line must also have UBSAN's bounds options as the kernel has them, and the modules of
+    UBSAN_TRAPPED must hold its traps, or its calls of the report."""
     owner, ko_paths, obj_paths = {}, {}, {}
     for ko, (ko_path, objs) in module_objects(kbuild).items():
         ko_paths[ko] = ko_path
@@ -319,6 +341,7 @@ def check_instrumentation(kernel, kbuild):
             bitcode = f.read(4) == b"BC\xc0\xde"
         groups.setdefault(owner[obj] + ".ko" if bitcode else obj, []).append(obj)
     wants = kernel.instrumentation
+    ubsan = next((u for u in UBSAN_FLAGS if u in wants), None)
     listings, linked = {}, {}
     summary, problems, allowed = [], [], []
     trapped = set()
@@ -333,10 +356,14 @@ def check_instrumentation(kernel, kbuild):
         funcs = {n: listings[ko][n] for obj in objs
                  for n in text_symbols(kernel, obj_paths[obj])
                  if n in listings[ko] and not n.startswith("asan.")}
-        if "ubsan" in wants:
-            problems += [f"{obj} compiled without {flag}" for obj in objs
-                         for flag in UBSAN_FLAGS if flag not in compile_line(obj_paths[obj])]
-            if any(UBSAN_TRAP.search(l) for body in funcs.values() for l in body):
+        if ubsan:
+            need, refuse = UBSAN_FLAGS[ubsan]
+            for obj in objs:
+                line = compile_line(obj_paths[obj])
+                problems += [f"{obj} compiled without {flag}" for flag in need
+                             if flag not in line]
+                problems += [f"{obj} compiled with {flag}" for flag in refuse if flag in line]
+            if any(UBSAN_CODE[ubsan].search(l) for body in funcs.values() for l in body):
                 trapped.add(ko)
         if not funcs:
             if group in DATA_ONLY:
@@ -352,10 +379,12 @@ def check_instrumentation(kernel, kbuild):
             problems += [f"{group}: {x}" for x in p]
             allowed += a
         summary.append(f"{group}: {len(funcs)} functions")
-    if "ubsan" in wants:
-        problems += [f"no UBSAN trap in the C++ of {m}.ko" for m in UBSAN_TRAPPED
+    if ubsan:
+        what = "UBSAN trap" if ubsan == "ubsan" else "call of UBSAN's report"
+        problems += [f"no {what} in the C++ of {m}.ko" for m in UBSAN_TRAPPED
                      if m not in trapped]
-        summary.append("UBSAN traps in " + ", ".join(sorted(trapped)))
+        summary.append(("UBSAN traps in " if ubsan == "ubsan" else "UBSAN's report called in ")
+                       + ", ".join(sorted(trapped)))
     if problems:
         raise HarnessError("C++ instrumentation:\n  " + "\n  ".join(problems))
     log(f"C++ instrumented per function ({', '.join(sorted(wants)).upper()}): " +

@@ -29,6 +29,18 @@ SLAB_COUNTS = ("objects in use before and after the stress loop",
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
                     r"caller's end line ' rc=0 size=1104 allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
+# The shared table parser's row of numbers, a local array; where the temperature table's
+# four numbers are handed to its record (the lambda is inlined, so the pointer is known
+# to point into the row).
+TABLE_ROW = "\t\tif (!store(r, values))\n"
+TEMP_ROW = "\t\t\t\t\t    para[r].temp_back = v[3];\n"
+# An oops, which gki (PANIC_ON_OOPS) makes a panic, from one of UBSAN's traps: (the check,
+# the line the console must show).
+ARRAY_BOUNDS_TRAP = ("UBSAN's array-bounds trap", r"Internal error: BRK handler: 00000000f2005512")
+LOCAL_BOUNDS_TRAP = ("UBSAN's local-bounds trap", r"Internal error: BRK handler: 00000000f2000001")
+# The block's allocation failing: the working record must be released.
+BLOCK_FAILED = "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n"
+FAILSLAB = ("failslab, each allocation failed in turn", r"failslab: expected \[.*\], actual")
 PER_FUNCTION = "instrumentation per function"
 
 
@@ -83,10 +95,39 @@ TABLE = [
            "clang": [("the kernel log: KASAN",
                       r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
     Plant("the block's allocation not checked for NULL", ("clang",),
-          [("qv7042_adsp/qv7042_adsp_dts.cpp",
-            "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n", "")],
-          {"clang": [("failslab, each allocation failed in turn",
-                      r"failslab: expected \[.*\], actual")]}),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED, "")],
+          {"clang": [FAILSLAB]}),
+    Plant("the working record leaked when the block's allocation fails", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED,
+            "\tif (!cfg)\n\t\treturn -ENOMEM;\n")],
+          {"clang": [FAILSLAB, ("kmemleak", r"kmemleak: \d+ bytes unreferenced, allocated by "
+                                            r"the modules")],
+           "gki": [FAILSLAB, ("objects live after the failslab parses: slab accounting",
+                              r"after the failslab parses, objects of the product modules "
+                              r"left: \[")]},
+          note="Debian's kernel cannot see it: nothing there makes an allocation fail, so "
+               "no parse takes that path"),
+    Plant("a read one element past the shared table parser's row, by index (the "
+          "temperature table's row of four)", ("clang", "gki"),
+          [("adsp_wlc/adsp_wlc.cpp", TABLE_ROW,
+            "\t\tasm volatile(\"\" : : \"r\"(values[cols]));\n" + TABLE_ROW)],
+          {"clang": [("UBSAN's array-bounds check, reported",
+                      r"UBSAN: array-index-out-of-bounds in \S*adsp_wlc\.cpp:\d+"),
+                     ("the kernel log: KASAN's stack red zones",
+                      r"BUG: KASAN: stack-out-of-bounds in adsp_wlc_parse_rx_temp_para")],
+           "gki": [ARRAY_BOUNDS_TRAP]},
+          note="Debian's kernel cannot see it: the read stays within the parser's stack "
+               "frame, which nothing there checks"),
+    Plant("a read one element past the shared table parser's row, through the record's "
+          "pointer to it", ("clang", "gki"),
+          [("adsp_wlc/adsp_wlc.cpp", TEMP_ROW,
+            TEMP_ROW + "\t\t\t\t\t    asm volatile(\"\" : : \"r\"(v[4]));\n")],
+          {"clang": [("the kernel log: KASAN's stack red zones",
+                      r"BUG: KASAN: stack-out-of-bounds in adsp_wlc_parse_rx_temp_para")],
+           "gki": [LOCAL_BOUNDS_TRAP]},
+          note="UBSAN's array-bounds check cannot see it (a pointer, not an array, is "
+               "indexed); local-bounds, which can, exists only as a trap, so in clang "
+               "KASAN's red zones catch it"),
     Plant("a static constructor", ("debian",),
           [("tarvel/tarvel.cpp", None,
             'namespace { struct qv7042_ctor { size_t v; qv7042_ctor() : v(strlen("x")) {} '
