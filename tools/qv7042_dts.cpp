@@ -114,9 +114,9 @@ int run_diff(const options &o)
 		throw tool_error("command line", "A and B cannot both be standard input");
 	std::string a_absent, b_absent;
 	std::vector<unsigned char> a = load_block_or_tree(
-		o.input, { o.tree.node, o.tree.include_dirs, o.overlay_a }, "A", a_absent);
+		o.input, { o.tree.node, o.tree.include_dirs, o.overlay_a, "A" }, a_absent);
 	std::vector<unsigned char> b = load_block_or_tree(
-		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b }, "B", b_absent);
+		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b, "B" }, b_absent);
 	// One side without the node is what an overlay that adds the chip gives
 	// (diff base.dtb base.dtb --overlay-b charger.dtbo): the other side's
 	// fields are all shown. With neither, there is nothing to compare.

@@ -5,7 +5,7 @@
 // directory of the run (no output, no temporary) nor one removed.
 #include "tool_run.h"
 
-#include "tools/input/dt_input.h"
+#include "trees.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -22,7 +22,7 @@ const char good_dts[] = "/dts-v1/;\n/ {\n\twlc@3b {\n\t\tcompatible = \"qv7042,a
 byte_string good_dtb()
 {
 	static const byte_string dtb = [] {
-		std::vector<char> data = dt_compile_text("good_dts", good_dts).data;
+		std::vector<char> data = compile_dts_text(good_dts).data;
 		return byte_string(data.begin(), data.end());
 	}();
 	return dtb;

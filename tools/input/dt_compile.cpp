@@ -206,11 +206,9 @@ void require_programs(const std::string &where, const std::vector<std::string> &
 // dtc from source on stdin to a blob with __symbols__ (-@), so labels can name
 // nodes and overlays can be applied to it.
 std::vector<char> run_dtc(const std::string &where, const std::string &text,
-			  const std::vector<std::string> &include_dirs, bool symbols)
+			  const std::vector<std::string> &include_dirs)
 {
-	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-" };
-	if (symbols)
-		dtc.push_back("-@");
+	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-@" };
 	for (const std::string &d : include_dirs) {
 		dtc.push_back("-i");
 		dtc.push_back(d);
@@ -244,11 +242,5 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 	if (r.status != 0)
 		failed(where, "cpp", r, dirs);
 	// dtc's own /include/ is searched in the same directories.
-	return run_dtc(where, r.out, dirs, true);
-}
-
-std::vector<char> dt_compile_plain(const std::string &where, const std::string &text)
-{
-	require_programs(where, { "dtc" });
-	return run_dtc(where, text, {}, false);
+	return run_dtc(where, r.out, dirs);
 }
