@@ -394,9 +394,9 @@ def check_page(driver, name, path, sides, expect):
                 row = driver.find_element("id", link.get_attribute("href").split("#", 1)[1])
                 if "changed" not in (row.get_attribute("class") or ""):
                     fail(name, f"{link.text}: differs but its row is not marked")
+    screenshots(driver, name, expect)
     if expect.get("hostile"):
         check_hostile(driver, name, path)
-    screenshots(driver, name, expect)
     return elapsed
 
 

@@ -53,7 +53,7 @@ svg.chart { width: 100%; height: auto; display: block; }
 .side-a .lth { stroke: var(--a); } .side-b .lth { stroke: var(--b); }
 .side-a .hth, .side-a .back, .side-a .bar { fill: var(--a); }
 .side-b .hth, .side-b .back, .side-b .bar { fill: var(--b); }
-.cell { stroke: var(--bg); stroke-width: 0.5; }
+.cell { stroke: var(--grid); stroke-width: 0.5; }
 footer { color: var(--muted); margin-top: 32px; border-top: 1px solid var(--line); padding-top: 6px; }
 @media print {
   :root { --bg: #ffffff; --fg: #000000; --muted: #333333; --grid: #cccccc; --line: #999999;
