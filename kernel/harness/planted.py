@@ -166,13 +166,13 @@ TABLE = [
                       r"tarvel_data_cxx.o: no functions, where its code was to be examined")]},
           note="under LTO the functions are counted per module, which merges its objects"),
     Plant("a wrong KUnit expectation", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x78\\x00\\x00\\x00"),',
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x79\\x00\\x00\\x00"),')],
           {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 2 'a few properties': "
                                           r"not ok: .*EXPECTATION FAILED")]}),
     Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'
             '\t{ "size null", true, true, false },\n', "")],
           {"clang": [("KUnit, skips", r"KUnit case parse_null_argument: skipped")]}),
