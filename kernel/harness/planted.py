@@ -8,6 +8,7 @@ import tempfile
 from dataclasses import dataclass
 
 from commands import HarnessError, log
+from verdict import BLOCK_SIZE
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # What a build of the modules reads of the checkout.
@@ -23,11 +24,11 @@ RELEASED = "\tkfree(di);\n\treturn 0;\n"
 LIVE_LEFT = ("objects live after the parses: slab accounting",
              r"after 'freed', objects of the product modules left: \{'kmalloc-4k': \d+\}")
 RELEASES = ("releases counted at the allocators' entry points",
-            r"caller's end line ' rc=0 size=1104 allocs=2 frees=0'")
+            rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=2 frees=0'")
 SLAB_COUNTS = ("objects in use before and after the stress loop",
                r"kmalloc-4k: \d+ objects in use after the stress loop, \d+ before")
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
-                    r"caller's end line ' rc=0 size=1104 allocs=3 frees=2'")
+                    rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
 # The shared table parser's row of numbers, a local array; where the temperature table's
 # four numbers are handed to its record (the lambda is inlined, so the pointer is known
@@ -165,7 +166,7 @@ TABLE = [
                       r"tarvel_data_cxx.o: no functions, where its code was to be examined")]},
           note="under LTO the functions are counted per module, which merges its objects"),
     Plant("a wrong KUnit expectation", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x78\\x00\\x00\\x00"),',
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x79\\x00\\x00\\x00"),')],
           {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 2 'a few properties': "
@@ -189,7 +190,7 @@ TABLE = [
                                    r"maximum': not ok: .*bytes differ")]
            for k in ("clang", "gki")}),
     Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'
             '\t{ "size null", true, true, false },\n', "")],
           {"clang": [("KUnit, skips", r"KUnit case parse_null_argument: skipped")]}),

@@ -1,5 +1,5 @@
-// The chip's node of an input as the tool's commands take it: the tree
-// loaded, the overlays applied in order, the node chosen.
+// The chip's node of an input as every command takes it: the input read, the
+// tree loaded, the overlays applied in order, the node chosen.
 #ifndef CHIP_NODE_H
 #define CHIP_NODE_H
 
@@ -13,12 +13,18 @@ struct tree_options {
 	std::string node;                      // --node: path, alias or label
 	std::vector<std::string> include_dirs; // -I
 	std::vector<std::string> overlays;     // --overlay, in order
+	// A side of diff, "A" or "B", named in the errors of the node's choice.
+	// A side may also be a block file, or a tree without the node: then
+	// chip_node's block or absent says so, and there is no node.
+	std::string side;
 };
 
 struct chip_node {
 	dt_blob blob;
 	int offset = -1;
 	std::vector<node_note> notes;
+	std::vector<unsigned char> block; // a side that is a block file: its bytes
+	std::string absent;               // a side whose tree has no node: why
 };
 
 // Throws tool_error.

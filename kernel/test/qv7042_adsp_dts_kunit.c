@@ -12,9 +12,10 @@
 
 #include "include/dts/tarvel.h"
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_adsp/qv7042_props.h"
 #include "qv7042_catalogue_defaults.h"
 
-#define TAG "wireless_qv7042_dts"
+#define TAG QV7042_LOG_TAG_TEXT
 /* The property under test. The decoy, linked before it, holds other bytes
  * under a longer name that begins with PROP: only an exact match finds PROP.
  */
