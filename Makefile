@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev device-tree-compiler cpp \
+HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev zlib1g-dev device-tree-compiler cpp \
 	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace
 TEST_TARGETS := test-host
 

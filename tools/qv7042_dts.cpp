@@ -4,6 +4,8 @@
 #include "tools/block/block_output.h"
 #include "tools/check/check.h"
 #include "tools/node/chip_node.h"
+#include "tools/node/entry_choice.h"
+#include "tools/node/entry_list.h"
 #include "tools/block/decode.h"
 #include "tools/block/diff.h"
 #include "tools/input/dt_input.h"
@@ -23,8 +25,12 @@
 namespace {
 struct options {
 	std::string input, input_b;
-	tree_options tree; // --node, -I, --overlay
-	std::vector<std::string> overlay_a, overlay_b; // diff's --overlay-a and --overlay-b
+	tree_options tree; // --node, -I, --entry, --overlay, --overlay-entry
+	// diff's sides: --entry-a, --overlay-a and the like
+	tree_options side_a, side_b;
+	// The entries of the overlay given last, for the --overlay-entry that follows it.
+	std::vector<std::string> *last_overlay_entries = nullptr;
+	bool entries = false; // node --entries
 	std::string output;
 	unsigned int log_mask = 7;
 	std::string format;
@@ -110,10 +116,11 @@ int run_diff(const options &o)
 	if (o.input == "-" && o.input_b == "-")
 		throw tool_error("command line", "A and B cannot both be standard input");
 	std::string a_absent, b_absent;
-	std::vector<unsigned char> a = load_block_or_tree(
-		o.input, { o.tree.node, o.tree.include_dirs, o.overlay_a }, "A", a_absent);
-	std::vector<unsigned char> b = load_block_or_tree(
-		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b }, "B", b_absent);
+	tree_options side_a = o.side_a, side_b = o.side_b;
+	side_a.node = side_b.node = o.tree.node;
+	side_a.include_dirs = side_b.include_dirs = o.tree.include_dirs;
+	std::vector<unsigned char> a = load_block_or_tree(o.input, side_a, "A", a_absent);
+	std::vector<unsigned char> b = load_block_or_tree(o.input_b, side_b, "B", b_absent);
 	// One side without the node is what an overlay that adds the chip gives
 	// (diff base.dtb base.dtb --overlay-b charger.dtbo): the other side's
 	// fields are all shown. With neither, there is nothing to compare.
@@ -143,6 +150,13 @@ int run_diff(const options &o)
 
 int run_node(const options &o)
 {
+	if (o.entries) {
+		dt_source s = dt_open_source(o.input, o.tree.include_dirs);
+		emit(o.format == "json" ? json_text(entry_list_json(s)) : entry_list_text(s));
+		return 0;
+	}
+	if (!o.format.empty())
+		throw tool_error("command line", "--format goes with --entries (the node is printed as text)");
 	chip_node c = open_chip_node(o.input, o.tree);
 	write_node_warnings(std::cerr, c.blob.path, c.notes);
 	emit(node_property_lines(c.blob, c.offset));
@@ -182,6 +196,39 @@ std::string node_spec_check(std::string &value)
 			     : "";
 }
 
+// An overlay option: each value is one overlay, whose --overlay-entry may follow.
+void add_overlay_option(CLI::App *cmd, options &o, const std::string &name, tree_options &side,
+			const std::string &help)
+{
+	cmd->add_option_function<std::string>(
+		   name,
+		   [&o, &side](const std::string &path) {
+			   side.overlays.push_back(path);
+			   side.overlay_entries.emplace_back();
+			   o.last_overlay_entries = &side.overlay_entries;
+		   },
+		   help)
+		->trigger_on_parse()
+		->type_name("IMAGE");
+}
+
+// --overlay-entry names the entry of the overlay given just before it.
+std::string set_overlay_entry(options &o, const std::string &spec)
+{
+	if (!o.last_overlay_entries)
+		return "--overlay-entry " + spec + " follows no overlay: it names an entry of the overlay given "
+						   "just before it";
+	std::string &slot = o.last_overlay_entries->back();
+	if (!slot.empty())
+		return "--overlay-entry " + spec + ": the overlay before it has one already (" + slot +
+		       "); give --overlay again for another entry";
+	std::string why = overlay_entry_spec_check(spec);
+	if (!why.empty())
+		return "--overlay-entry " + why;
+	slot = spec;
+	return "";
+}
+
 // Each of these takes exactly one value per flag, so it can stand anywhere on
 // the line (before INPUT too) without swallowing the next argument.
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
@@ -194,24 +241,41 @@ void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 	cmd->add_option("-I,--include", o.tree.include_dirs,
 			"include directory for cpp and dtc (repeatable, one per flag)")
 		->allow_extra_args(false);
+	cmd->add_option_function<std::string>(
+		   "--overlay-entry",
+		   [&o](const std::string &spec) {
+			   std::string why = set_overlay_entry(o, spec);
+			   if (!why.empty())
+				   throw CLI::ValidationError(why);
+		   },
+		   "the entry of the overlay just before it to apply, when that is a "
+		   "dtbo.img of several: N (from 0) or id=X[,rev=Y] of its table")
+		->trigger_on_parse()
+		->type_name("N|id=X[,rev=Y]");
 	if (!diff) {
-		cmd->add_option("--overlay", o.tree.overlays,
-				"apply this overlay (.dtbo or /plugin/ source) to INPUT "
-				"(repeatable, in order)")
-			->allow_extra_args(false);
+		cmd->add_option("--entry", o.tree.entry,
+				"the entry (from 0) of an INPUT of several trees: a dtb.img, a boot or "
+				"vendor_boot image, concatenated dtbs (default: the one that holds the node)")
+			->check(CLI::NonNegativeNumber);
+		add_overlay_option(cmd, o, "--overlay", o.tree,
+				   "apply this overlay (.dtbo, dtbo.img or /plugin/ source) to INPUT "
+				   "(repeatable, in order)");
 		return;
 	}
-	cmd->add_option("--overlay-a", o.overlay_a, "apply this overlay to A (repeatable)")
-		->allow_extra_args(false);
-	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
-		->allow_extra_args(false);
+	cmd->add_option("--entry-a", o.side_a.entry, "the entry of A, as --entry of parse")
+		->check(CLI::NonNegativeNumber);
+	cmd->add_option("--entry-b", o.side_b.entry, "the entry of B, as --entry of parse")
+		->check(CLI::NonNegativeNumber);
+	add_overlay_option(cmd, o, "--overlay-a", o.side_a, "apply this overlay to A (repeatable)");
+	add_overlay_option(cmd, o, "--overlay-b", o.side_b, "apply this overlay to B (repeatable)");
 }
 
 // The help texts give the block's size as the module defines it.
 const std::string block_bytes = std::to_string(QV7042_ADSP_CONFIG_SIZE);
 
 const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
-			  "(/proc/device-tree), or - for standard input";
+			  "(/proc/device-tree), an image (dtb.img, boot.img, vendor_boot.img, "
+			  "or a partition such as /dev/block/by-name/vendor_boot_a), or - for standard input";
 
 CLI::App *add_parse(CLI::App &app, options &o)
 {
@@ -290,9 +354,15 @@ CLI::App *add_node(CLI::App &app, options &o)
 		    "Exit status: 0 the node was printed, 2 an error (nothing on stdout).\n"
 		    "Examples:\n"
 		    "  qv7042-dts node board.dts -I linux/include\n"
-		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n");
+		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n"
+		    "  qv7042-dts node --entries out/dtbo.img         one line per entry\n"
+		    "  qv7042-dts node --entries vendor_boot.img --format json\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
+	cmd->add_flag("--entries", o.entries,
+		      "list INPUT's entries instead: index, offset, size, a DT table's id, rev, custom "
+		      "words and compression, the tree's model and compatible, and the chip's node");
+	add_format_option(cmd, o, "with --entries: text (default) or json");
 	return cmd;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Field-level comparison of two blocks over the leaves of the field table.
 #include "diff.h"
 #include "tools/input/dt_input.h"
+#include "tools/input/image_input.h"
 #include "tools/input/dt_overlay.h"
 #include "tools/input/dt_util.h"
 #include "tools/node/node_choice.h"
@@ -19,23 +20,24 @@ std::vector<unsigned char> load_block_or_tree(const std::string &path, const tre
 	absent.clear();
 	// Standard input and live-tree directories are always device trees; a
 	// file read to see whether it is a block is handed on as read.
-	dt_blob loaded;
+	dt_source loaded;
 	if (path == "-")
-		loaded = dt_load(path, o.include_dirs);
+		loaded = dt_open_source(path, o.include_dirs);
 	else if (is_directory(path))
-		loaded = dt_load_live_tree(path);
+		loaded = dt_single_source(dt_load_live_tree(path));
 	else {
 		std::vector<char> bytes = read_file(path);
 		bool source = path.size() > 4 && (path.compare(path.size() - 4, 4, ".dts") == 0 ||
 						  path.compare(path.size() - 5, 5, ".dtsi") == 0);
-		if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source)
+		if (bytes.size() == QV7042_ADSP_CONFIG_SIZE && !is_dtb(bytes) && !source &&
+		    !is_android_image(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()))
 			return std::vector<unsigned char>(bytes.begin(), bytes.end());
-		loaded = dt_load_bytes(path, std::move(bytes), o.include_dirs);
+		loaded = dt_open_source_bytes(path, std::move(bytes), o.include_dirs);
 	}
 
 	// Loading and the overlays fail as for any command; the node's choice
 	// names the side, since A and B are often the same file.
-	dt_blob blob = dt_apply_overlays(std::move(loaded), o.overlays, o.include_dirs);
+	dt_blob blob = open_tree(loaded, o);
 	node_choice choice;
 	try {
 		choice = dt_choose_node(blob, o.node);

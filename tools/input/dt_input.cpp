@@ -17,15 +17,13 @@ extern "C" {
 const char qv7042_compatible[] = "qv7042,adsp";
 const char stdin_name[] = "standard input";
 
-namespace {
-std::vector<char> read_stdin()
+std::vector<char> dt_read_stdin()
 {
 	std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
 	if (std::cin.bad())
 		throw tool_error(stdin_name, "read failed");
 	return bytes;
 }
-} // namespace
 
 bool is_directory(const std::string &path)
 {
@@ -73,7 +71,7 @@ dt_blob dt_load(const std::string &path, const std::vector<std::string> &include
 		std::vector<char> along = live_tree_blob_along(path, node_path);
 		return along.empty() ? dt_load_live_tree(path) : dt_from_bytes(path, std::move(along));
 	}
-	return dt_load_bytes(path, path == "-" ? read_stdin() : read_file(path), include_dirs);
+	return dt_load_bytes(path, path == "-" ? dt_read_stdin() : read_file(path), include_dirs);
 }
 
 dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,

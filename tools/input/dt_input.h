@@ -26,6 +26,9 @@ dt_blob dt_load(const std::string &path, const std::vector<std::string> &include
 dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
 		      const std::vector<std::string> &include_dirs = {});
 
+// Standard input, read whole.
+std::vector<char> dt_read_stdin();
+
 // A live-tree directory (/proc/device-tree) as a checked blob.
 dt_blob dt_load_live_tree(const std::string &dir);
 

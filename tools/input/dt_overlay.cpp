@@ -117,30 +117,34 @@ std::string why_not_applied(const dt_blob &base, const dt_blob &overlay, int rc)
 dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays,
 			  const std::vector<std::string> &include_dirs)
 {
-	for (const std::string &path : overlays) {
-		dt_blob overlay = dt_load(path, include_dirs);
-		if (!dt_is_overlay(overlay))
-			throw tool_error(path, "not an overlay: it has no fragment with __overlay__ "
-					       "(an overlay source starts with /dts-v1/; /plugin/;)");
-		// fdt_overlay_apply changes both trees and needs the room in the base;
-		// each try starts from fresh copies.
-		std::vector<char> merged;
-		int rc = -FDT_ERR_NOSPACE;
-		for (size_t room = 2 * overlay.data.size() + 4096; rc == -FDT_ERR_NOSPACE && room < (1u << 30);
-		     room *= 4) {
-			merged.assign(base.data.size() + room, 0);
-			std::vector<char> fdto = overlay.data;
-			rc = fdt_open_into(base.data.data(), merged.data(), (int)merged.size());
-			if (rc == 0)
-				rc = fdt_overlay_apply(merged.data(), fdto.data());
-		}
-		if (rc != 0)
-			throw tool_error(path, why_not_applied(base, overlay, rc));
-		fdt_pack(merged.data());
-		merged.resize(fdt_totalsize(merged.data()));
-		bool from_source = base.from_source;
-		base = dt_from_bytes(base.path, std::move(merged));
-		base.from_source = from_source;
+	for (const std::string &path : overlays)
+		base = dt_apply_overlay(std::move(base), path, dt_load(path, include_dirs));
+	return base;
+}
+
+dt_blob dt_apply_overlay(dt_blob base, const std::string &path, const dt_blob &overlay)
+{
+	if (!dt_is_overlay(overlay))
+		throw tool_error(path, "not an overlay: it has no fragment with __overlay__ "
+				       "(an overlay source starts with /dts-v1/; /plugin/;)");
+	// fdt_overlay_apply changes both trees and needs the room in the base;
+	// each try starts from fresh copies.
+	std::vector<char> merged;
+	int rc = -FDT_ERR_NOSPACE;
+	for (size_t room = 2 * overlay.data.size() + 4096; rc == -FDT_ERR_NOSPACE && room < (1u << 30);
+	     room *= 4) {
+		merged.assign(base.data.size() + room, 0);
+		std::vector<char> fdto = overlay.data;
+		rc = fdt_open_into(base.data.data(), merged.data(), (int)merged.size());
+		if (rc == 0)
+			rc = fdt_overlay_apply(merged.data(), fdto.data());
 	}
+	if (rc != 0)
+		throw tool_error(path, why_not_applied(base, overlay, rc));
+	fdt_pack(merged.data());
+	merged.resize(fdt_totalsize(merged.data()));
+	bool from_source = base.from_source;
+	base = dt_from_bytes(base.path, std::move(merged));
+	base.from_source = from_source;
 	return base;
 }
