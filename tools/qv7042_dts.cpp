@@ -12,6 +12,7 @@
 #include "tools/node/node_text.h"
 #include "tools/block/output_target.h"
 #include "parse_run.h"
+#include "shown_text.h"
 #include "tool_error.h"
 
 #include "../qv7042_adsp/qv7042_adsp.h"
@@ -36,10 +37,12 @@ struct options {
 	std::string format;
 };
 
-// Output goes to a string first, so a failure leaves no partial output.
-void emit(const std::string &text)
+// Output goes to a string first, so a failure leaves no partial output. Text
+// meant for a terminal shows no byte of the input that could drive one; JSON
+// escapes its own, and raw bytes are the block.
+void emit(const std::string &text, bool terminal_text = true)
 {
-	std::cout << text;
+	std::cout << (terminal_text ? shown_lines(text) : text);
 	std::cout.flush();
 	if (!std::cout)
 		throw tool_error("stdout", "write failed");
@@ -65,7 +68,7 @@ int run_parse(const options &o)
 	parse_result r = parse_node(c.blob, c.offset, o.log_mask);
 
 	for (const std::string &line : r.log)
-		std::cerr << line << '\n';
+		std::cerr << shown(line) << '\n';
 	if (r.rc != 0)
 		throw parse_failure(o.input, r.rc);
 	if (o.format == "bin" || !o.output.empty()) {
@@ -73,7 +76,7 @@ int run_parse(const options &o)
 			write_output(o.output, r.block);
 			return 0;
 		}
-		emit(std::string(r.block.begin(), r.block.end()));
+		emit(std::string(r.block.begin(), r.block.end()), false);
 		return 0;
 	}
 	std::ostringstream out;
@@ -81,7 +84,7 @@ int run_parse(const options &o)
 		out << json_text(decode_json(r.block));
 	else
 		write_hex_dump(out, r.block);
-	emit(out.str());
+	emit(out.str(), o.format != "json");
 	return 0;
 }
 
@@ -93,7 +96,7 @@ int run_decode(const options &o)
 		out << json_text(decode_json(block));
 	else
 		write_decode_text(out, block);
-	emit(out.str());
+	emit(out.str(), o.format != "json");
 	return 0;
 }
 
@@ -107,7 +110,7 @@ int run_check(const options &o)
 		out << json_text(check_json(r));
 	else
 		write_check_text(out, r);
-	emit(out.str());
+	emit(out.str(), o.format != "json");
 	return r.findings.empty() ? 0 : 1;
 }
 
@@ -129,8 +132,8 @@ int run_diff(const options &o)
 	if (a.empty() && b.empty())
 		throw tool_error(a_name + " (A)", a_absent + "; B has no such node either");
 	if (a.empty() || b.empty())
-		std::cerr << "qv7042-dts: warning: " << (a.empty() ? a_name + " (A)" : b_name + " (B)")
-			  << ": " << (a.empty() ? a_absent : b_absent) << ": the module builds no block for it, "
+		std::cerr << "qv7042-dts: warning: " << shown(a.empty() ? a_name + " (A)" : b_name + " (B)")
+			  << ": " << shown(a.empty() ? a_absent : b_absent) << ": the module builds no block for it, "
 			  << "so every field of " << (a.empty() ? "B" : "A") << " is shown against \"(no node)\"\n";
 	std::vector<const block_leaf *> d = diff_blocks(a, b);
 	std::ostringstream out;
@@ -141,10 +144,10 @@ int run_diff(const options &o)
 		j["differences"] = diff_json(d, a, b);
 		out << json_text(j);
 	} else if (!d.empty()) {
-		out << "--- " << o.input << "\n+++ " << o.input_b << '\n';
+		out << "--- " << shown(o.input) << "\n+++ " << shown(o.input_b) << '\n';
 		write_diff_text(out, d, a, b);
 	}
-	emit(out.str());
+	emit(out.str(), o.format != "json");
 	return d.empty() ? 0 : 1;
 }
 
@@ -416,13 +419,15 @@ int main(int argc, char **argv)
 	} catch (const CLI::CallForVersion &e) {
 		return app.exit(e);
 	} catch (const CLI::ParseError &e) {
-		std::cerr << "qv7042-dts: error: command line: " << e.what() << '\n';
+		std::cerr << "qv7042-dts: error: command line: " << shown(e.what()) << '\n';
 		return 2;
 	} catch (const tool_error &e) {
-		std::cerr << "qv7042-dts: error: " << e.where << ": " << e.why << '\n';
+		std::cerr << "qv7042-dts: error: " << shown(e.where) << ": " << shown(e.why) << '\n';
+		if (!e.more.empty())
+			std::cerr << shown_lines(e.more) << '\n';
 		return 2;
 	} catch (const std::exception &e) {
-		std::cerr << "qv7042-dts: error: " << e.what() << '\n';
+		std::cerr << "qv7042-dts: error: " << shown(e.what()) << '\n';
 		return 2;
 	}
 	return 0;

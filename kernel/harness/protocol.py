@@ -32,6 +32,36 @@ def kmsg_record(line):
     return level, raw
 
 
+def utf8_length(raw, i):
+    """The length of the valid UTF-8 sequence at raw[i], or 0."""
+    b = raw[i]
+    n = 1 if b < 0x80 else 2 if 0xc2 <= b <= 0xdf else 3 if 0xe0 <= b <= 0xef else \
+        4 if 0xf0 <= b <= 0xf4 else 0
+    try:
+        raw[i:i + n].decode("utf-8")
+        return n
+    except UnicodeDecodeError:
+        return 0
+
+
+def shown(raw):
+    """A log line's text as qv7042-dts writes it (tools/shown_text.h), so the tool's log
+    and the kernel's compare: control bytes, 0x7f, C1 controls and bytes that are not
+    UTF-8 as \\xNN, the way /dev/kmsg escapes them."""
+    out, i = bytearray(), 0
+    while i < len(raw):
+        n = utf8_length(raw, i)
+        code = ord(raw[i:i + n].decode("utf-8")) if n else -1
+        if n == 0 or code < 0x20 or 0x7f <= code <= 0x9f:
+            for b in raw[i:i + max(n, 1)]:
+                out += b"\\x%02x" % b
+            i += max(n, 1)
+        else:
+            out += raw[i:i + n]
+            i += n
+    return bytes(out)
+
+
 class Report:
     def __init__(self, lines):
         self.lines = lines

@@ -7,6 +7,7 @@ from collections import namedtuple
 from commands import HarnessError, log
 from modules import KUNIT, MODULES, PLANTED, REPO
 from case_nodes import case_base
+from protocol import shown
 
 def module_block_size():
     """QV7042_ADSP_CONFIG_SIZE as the module's header defines it (and the header
@@ -67,7 +68,9 @@ def case_logs(report):
             ends[int(m.group(2))] = m.group(3).decode()
             current = None
         elif current is not None:
-            logs[current].append(b"<%d>" % level + text)
+            # As the tool shows the module's lines: the bytes /dev/kmsg escaped are
+            # back, and those a terminal must not get are escaped again.
+            logs[current].append(b"<%d>" % level + shown(text))
         else:
             outside.append(text.decode("latin-1"))
     return logs, ends, outside

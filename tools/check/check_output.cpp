@@ -2,6 +2,7 @@
 // in docs/tool.md), and the names its kinds and severities print as.
 #include "check.h"
 #include "check_parts.h"
+#include "tools/shown_text.h"
 
 namespace {
 #define CHECK_FINDING_KIND_TEXT(name) #name,
@@ -24,7 +25,7 @@ const char *finding_severity_name(finding_severity s)
 
 void write_check_text(std::ostream &out, const check_report &r)
 {
-	out << r.input << ": " << r.node << ": ";
+	out << shown(r.input) << ": " << shown(r.node) << ": ";
 	if (r.findings.empty()) {
 		out << "no findings\n";
 		return;
@@ -32,10 +33,11 @@ void write_check_text(std::ostream &out, const check_report &r)
 	out << r.findings.size() << (r.findings.size() == 1 ? " finding\n" : " findings\n");
 	for (const finding &f : r.findings) {
 		out << '\n'
-		    << finding_severity_name(f.severity) << ": " << f.property << ": " << f.message << '\n'
-		    << "  write instead: " << f.fix << '\n';
+		    << finding_severity_name(f.severity) << ": " << shown(f.property) << ": "
+		    << shown(f.message) << '\n'
+		    << "  write instead: " << shown(f.fix) << '\n';
 		if (!f.fields.empty())
-			out << "  block fields: " << check_detail::join(f.fields) << '\n';
+			out << "  block fields: " << shown(check_detail::join(f.fields)) << '\n';
 	}
 }
 

@@ -162,7 +162,7 @@ std::string include_hint(const std::string &message, const std::vector<std::stri
 	std::string message = trimmed(r.err);
 	if (message.empty())
 		message = "exit status " + std::to_string(r.status) + ", no message";
-	throw tool_error(where, program + " failed:\n" + message + include_hint(message, dirs));
+	throw tool_error(where, program + " failed:", message + include_hint(message, dirs));
 }
 
 // Where execvp would find the program: PATH's entries (an empty one is the

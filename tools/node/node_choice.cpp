@@ -4,6 +4,7 @@
 #include "node_choice.h"
 #include "tools/input/dt_util.h"
 #include "tools/edit_distance.h"
+#include "tools/shown_text.h"
 #include "tools/tool_error.h"
 
 #include <algorithm>
@@ -403,6 +404,6 @@ void write_node_warnings(std::ostream &out, const std::string &where,
 			 const std::vector<node_note> &notes)
 {
 	for (const node_note &n : notes)
-		out << "qv7042-dts: warning: " << where << ": " << n.property << ": " << n.message
-		    << " (" << n.fix << ")\n";
+		out << "qv7042-dts: warning: " << shown(where) << ": " << shown(n.property) << ": "
+		    << shown(n.message) << " (" << shown(n.fix) << ")\n";
 }

@@ -1,16 +1,17 @@
 // Property lines of one node, for a program that builds its own tree from them.
 #include "node_text.h"
 #include "tools/input/dt_util.h"
+#include "tools/shown_text.h"
 
 #include <cstdio>
 
 std::string node_property_lines(const dt_blob &blob, int node)
 {
 	const void *fdt = blob.data.data();
-	std::string out = "// " + dt_node_path(fdt, node) + '\n';
+	std::string out = "// " + shown(dt_node_path(fdt, node)) + '\n';
 	for (const dt_property &p : dt_properties(fdt, node)) {
 		out += '\t';
-		out += p.name;
+		out += shown(p.name);
 		if (p.len > 0) {
 			out += " = [";
 			for (int i = 0; i < p.len; i++) {
