@@ -25,7 +25,10 @@ std::string image_inflate(const unsigned char *data, size_t size, image_compress
 		if (z.total_out == buf.size()) {
 			if (buf.size() > limit)
 				break;
-			buf.resize(std::min(buf.size() * 2, limit + 1));
+			// reserve first: resize alone may double the capacity past the limit
+			size_t grown = std::min(buf.size() * 2, limit + 1);
+			buf.reserve(grown);
+			buf.resize(grown);
 		}
 		z.next_out = reinterpret_cast<unsigned char *>(buf.data() + z.total_out);
 		z.avail_out = (uInt)(buf.size() - z.total_out);

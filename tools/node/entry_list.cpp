@@ -3,6 +3,7 @@
 #include "entry_list.h"
 #include "node_choice.h"
 #include "tools/input/dt_util.h"
+#include "tools/shown_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,21 +59,10 @@ std::string hex(uint32_t v)
 	return buf;
 }
 
-// A string from the tree, quoted, with the bytes that would drive a terminal
-// and the quote itself escaped.
+// A string from the tree, quoted, shown as the tool shows input text.
 std::string quoted(const std::string &v)
 {
-	std::string out = "\"";
-	for (unsigned char c : v) {
-		if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-			char buf[8];
-			snprintf(buf, sizeof(buf), "\\x%02x", c);
-			out += buf;
-		} else {
-			out += (char)c;
-		}
-	}
-	return out + "\"";
+	return "\"" + shown(v) + "\"";
 }
 
 std::string heading(const dt_source &s)
