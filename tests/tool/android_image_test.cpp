@@ -137,6 +137,14 @@ const good_case good_cases[] = {
 	{ "vendor_boot_v3", [] { return vendor(3, 4096, { tree_a() }); } },
 	{ "vendor_boot_v4_two", [] { return vendor(4, 4096, { tree_a(), tree_b() }); } },
 	{ "vendor_boot_v4_page_2048", [] { return vendor(4, 2048, { tree_b() }); } },
+	// The sections follow the header the version defines, whatever its
+	// header_size says (Debian's mkbootimg writes 2108 for v3's 2112).
+	{ "vendor_boot_v3_header_size_2108",
+	  [] {
+		  built b = vendor(3, 2048, { tree_a() });
+		  put_le32(b.image, 2096, 2108);
+		  return b;
+	  } },
 	{ "boot_v2", [] { return boot(2, "kernel", tree_a() + tree_b(), { tree_a(), tree_b() }); } },
 	{ "boot_v0_appended",
 	  [] { return boot(0, packed(std::string(5000, 'k'), packing::gzip) + tree_b(), "", { tree_b() }); } },
@@ -271,7 +279,6 @@ const bad_case bad_cases[] = {
 	{ "vendor_version_2", [] { return vendor_with(8, 2); }, "vendor boot header version 2", -1 },
 	{ "vendor_page_zero", [] { return vendor_with(12, 0); }, "page_size 0", -1 },
 	{ "vendor_page_odd", [] { return vendor_with(12, 4095); }, "page_size 4095", -1 },
-	{ "vendor_header_size_small", [] { return vendor_with(2096, 100); }, "header_size 100", -1 },
 	{ "vendor_ramdisk_past_end", [] { return vendor_with(24, 0xfffffff0); }, "the vendor ramdisk", -1 },
 	{ "vendor_dtb_past_end", [] { return vendor_with(2100, 0x7fffffff); }, "the dtb section", -1 },
 	{ "vendor_dtb_not_a_tree",

@@ -348,10 +348,10 @@ image_layout read_vendor_boot(const unsigned char *data, size_t size)
 	uint64_t page = le32toh(h.page_size);
 	if (!is_power_of_two(page))
 		return failed(l, "page_size " + num(page) + " is not a power of two");
-	uint64_t header_size = le32toh(h.header_size);
-	if (header_size < need)
-		return failed(l, "header_size " + num(header_size) + " is smaller than a version " + num(version) +
-					 " header (" + num(need) + " bytes)");
+	// The sections follow the header the version defines, padded: its
+	// header_size is not trusted for that, and some packers get it wrong
+	// (Debian's mkbootimg writes 2108 for the 2112 bytes of v3).
+	const uint64_t header_size = need;
 	std::vector<section> s = { { "the vendor ramdisk", 0, le32toh(h.vendor_ramdisk_size) },
 				   { "the dtb section", 0, le32toh(h.dtb_size) } };
 	if (version == 4) {
