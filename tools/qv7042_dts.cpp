@@ -19,6 +19,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <climits>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -211,8 +212,7 @@ void add_overlay_option(CLI::App *cmd, options &o, const std::string &name, tree
 			   o.last_overlay_entries = &side.overlay_entries;
 		   },
 		   help)
-		->trigger_on_parse()
-		->type_name("IMAGE");
+		->trigger_on_parse();
 }
 
 // --overlay-entry names the entry of the overlay given just before it.
@@ -232,6 +232,22 @@ std::string set_overlay_entry(options &o, const std::string &spec)
 	return "";
 }
 
+// --overlay-entry, for the overlay option given just before it.
+void add_overlay_entry_option(CLI::App *cmd, options &o)
+{
+	cmd->add_option_function<std::string>(
+		   "--overlay-entry",
+		   [&o](const std::string &spec) {
+			   std::string why = set_overlay_entry(o, spec);
+			   if (!why.empty())
+				   throw CLI::ValidationError(why);
+		   },
+		   "the entry of the overlay just before it to apply, when that is a "
+		   "dtbo.img of several: N (from 0) or id=X[,rev=Y] of its table")
+		->trigger_on_parse()
+		->type_name("N|id=X[,rev=Y]");
+}
+
 // Each of these takes exactly one value per flag, so it can stand anywhere on
 // the line (before INPUT too) without swallowing the next argument.
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
@@ -244,33 +260,24 @@ void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 	cmd->add_option("-I,--include", o.tree.include_dirs,
 			"include directory for cpp and dtc (repeatable, one per flag)")
 		->allow_extra_args(false);
-	cmd->add_option_function<std::string>(
-		   "--overlay-entry",
-		   [&o](const std::string &spec) {
-			   std::string why = set_overlay_entry(o, spec);
-			   if (!why.empty())
-				   throw CLI::ValidationError(why);
-		   },
-		   "the entry of the overlay just before it to apply, when that is a "
-		   "dtbo.img of several: N (from 0) or id=X[,rev=Y] of its table")
-		->trigger_on_parse()
-		->type_name("N|id=X[,rev=Y]");
 	if (!diff) {
 		cmd->add_option("--entry", o.tree.entry,
 				"the entry (from 0) of an INPUT of several trees: a dtb.img, a boot or "
 				"vendor_boot image, concatenated dtbs (default: the one that holds the node)")
-			->check(CLI::NonNegativeNumber);
+			->check(CLI::Range(0, INT_MAX));
 		add_overlay_option(cmd, o, "--overlay", o.tree,
 				   "apply this overlay (.dtbo, dtbo.img or /plugin/ source) to INPUT "
 				   "(repeatable, in order)");
+		add_overlay_entry_option(cmd, o);
 		return;
 	}
 	cmd->add_option("--entry-a", o.side_a.entry, "the entry of A, as --entry of parse")
-		->check(CLI::NonNegativeNumber);
+		->check(CLI::Range(0, INT_MAX));
 	cmd->add_option("--entry-b", o.side_b.entry, "the entry of B, as --entry of parse")
-		->check(CLI::NonNegativeNumber);
+		->check(CLI::Range(0, INT_MAX));
 	add_overlay_option(cmd, o, "--overlay-a", o.side_a, "apply this overlay to A (repeatable)");
 	add_overlay_option(cmd, o, "--overlay-b", o.side_b, "apply this overlay to B (repeatable)");
+	add_overlay_entry_option(cmd, o);
 }
 
 // The help texts give the block's size as the module defines it.
@@ -292,7 +299,10 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n"
 		    "  qv7042-dts parse -I linux/include board.dts --node wlc\n"
 		    "  qv7042-dts parse base.dtb --overlay charger.dtbo\n"
-		    "  qv7042-dts parse /proc/device-tree\n");
+		    "  qv7042-dts parse /proc/device-tree\n"
+		    "  qv7042-dts parse out/target/product/generic_arm64/vendor_boot.img --entry 1\n"
+		    "  qv7042-dts parse vendor_boot.img --overlay dtbo.img --overlay-entry id=0x5\n"
+		    "  qv7042-dts parse /dev/block/by-name/vendor_boot_a --overlay /dev/block/by-name/dtbo_a --overlay-entry 3\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
@@ -324,7 +334,8 @@ CLI::App *add_check(CLI::App &app, options &o)
 		    "  qv7042-dts check board.dts\n"
 		    "  qv7042-dts check board.dtb --node /soc/i2c@a90000/wireless-charger@3b\n"
 		    "  qv7042-dts check board.dts --format json | jq '.findings[].property'\n"
-		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n");
+		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n"
+		    "  qv7042-dts check dtb.img --entry 2\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	add_format_option(cmd, o, "text (default) or json");
@@ -342,7 +353,8 @@ CLI::App *add_diff(CLI::App &app, options &o)
 		    "  qv7042-dts diff old.dts new.dts\n"
 		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
 		    "  qv7042-dts diff a.bin b.bin --format json\n"
-		    "  qv7042-dts diff base.dtb base.dtb --overlay-b charger.dtbo\n");
+		    "  qv7042-dts diff base.dtb base.dtb --overlay-b charger.dtbo\n"
+		    "  qv7042-dts diff vendor_boot.img vendor_boot.img --overlay-a dtbo.img --overlay-entry 0 --overlay-b dtbo.img --overlay-entry 1\n");
 	cmd->add_option("A", o.input, "first block file or device tree")->required();
 	cmd->add_option("B", o.input_b, "second block file or device tree")->required();
 	add_tree_options(cmd, o, true);
