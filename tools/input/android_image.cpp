@@ -247,24 +247,40 @@ void find_appended_dtbs(const unsigned char *data, uint64_t begin, uint64_t end,
 	}
 }
 
+// A header's little-endian version word at offset at, and the size of the
+// header of that version (sizes, by version; 0 for one not read here, which
+// reads names). False, with l failed, when the version is not read here or
+// the bytes end before its header does.
+bool take_header(const unsigned char *data, size_t size, size_t at, const char *header,
+		 const std::vector<uint32_t> &sizes, const char *reads, image_layout &l, uint32_t &need)
+{
+	if (size < at + 4) {
+		l = failed(l, std::string("truncated ") + header + " (" + num(size) + " bytes)");
+		return false;
+	}
+	uint32_t v;
+	memcpy(&v, data + at, 4);
+	l.version = le32toh(v);
+	need = l.version < sizes.size() ? sizes[l.version] : 0;
+	if (need == 0)
+		l = failed(l, std::string(header) + " version " + num(l.version) + " (this tool reads " + reads + ")");
+	else if (size < need)
+		l = failed(l, std::string("truncated ") + header + " (" + num(size) + " bytes of the " + num(need) +
+				      " a version " + num(l.version) + " header has)");
+	return l.error.empty();
+}
+
 image_layout read_boot(const unsigned char *data, size_t size)
 {
 	image_layout l;
 	l.format = image_format::boot;
-	if (size < offsetof(boot_img_hdr_v2, header_version) + 4)
-		return failed(l, "truncated boot image header (" + num(size) + " bytes)");
-	uint32_t version;
-	memcpy(&version, data + offsetof(boot_img_hdr_v2, header_version), 4);
-	version = le32toh(version);
-	l.version = version;
-	if (version > 4)
-		return failed(l, "boot image header version " + num(version) + " (this tool reads 0 to 4)");
-	static const uint32_t header_sizes[] = { boot_img_hdr_v0_size, boot_img_hdr_v1_size, sizeof(boot_img_hdr_v2),
-						 boot_img_hdr_v3_size, sizeof(boot_img_hdr_v4) };
-	const uint32_t need = header_sizes[version];
-	if (size < need)
-		return failed(l, "truncated boot image header (" + num(size) + " bytes of the " + num(need) +
-					 " a version " + num(version) + " header has)");
+	uint32_t need = 0;
+	if (!take_header(data, size, offsetof(boot_img_hdr_v2, header_version), "boot image header",
+			 { boot_img_hdr_v0_size, boot_img_hdr_v1_size, sizeof(boot_img_hdr_v2), boot_img_hdr_v3_size,
+			   sizeof(boot_img_hdr_v4) },
+			 "0 to 4", l, need))
+		return l;
+	const uint32_t version = l.version;
 	if (version >= 3) {
 		boot_img_hdr_v4 h{};
 		memcpy(&h, data, need);
@@ -331,18 +347,11 @@ image_layout read_vendor_boot(const unsigned char *data, size_t size)
 {
 	image_layout l;
 	l.format = image_format::vendor_boot;
-	if (size < offsetof(vendor_boot_img_hdr_v4, header_version) + 4)
-		return failed(l, "truncated vendor boot header (" + num(size) + " bytes)");
-	uint32_t version;
-	memcpy(&version, data + offsetof(vendor_boot_img_hdr_v4, header_version), 4);
-	version = le32toh(version);
-	l.version = version;
-	if (version != 3 && version != 4)
-		return failed(l, "vendor boot header version " + num(version) + " (this tool reads 3 and 4)");
-	const uint32_t need = version == 3 ? vendor_boot_img_hdr_v3_size : sizeof(vendor_boot_img_hdr_v4);
-	if (size < need)
-		return failed(l, "truncated vendor boot header (" + num(size) + " bytes of the " + num(need) +
-					 " a version " + num(version) + " header has)");
+	uint32_t need = 0;
+	if (!take_header(data, size, offsetof(vendor_boot_img_hdr_v4, header_version), "vendor boot header",
+			 { 0, 0, 0, vendor_boot_img_hdr_v3_size, sizeof(vendor_boot_img_hdr_v4) }, "3 and 4", l, need))
+		return l;
+	const uint32_t version = l.version;
 	vendor_boot_img_hdr_v4 h{};
 	memcpy(&h, data, need);
 	uint64_t page = le32toh(h.page_size);
