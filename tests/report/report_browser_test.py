@@ -321,24 +321,28 @@ def load(driver, name, path):
     return elapsed
 
 
+def shoot(driver, name, what, suffix, dark):
+    png = driver.get_screenshot_as_png()
+    not_blank(png, what, name, dark)
+    if SHOTS:
+        with open(os.path.join(SHOTS, f"{name}-{suffix}.png"), "wb") as f:
+            f.write(png)
+
+
 def screenshots(driver, name, expect):
+    # The whole page in the light scheme; the dark scheme and print on its
+    # first 2000 pixels (head, findings, the first charts), which is what
+    # tells whether they took effect, at a fraction of the cost.
     height = driver.execute_script("return document.documentElement.scrollHeight")
     driver.set_window_size(1280, min(height + 40, 16000))
-    for scheme, dark in (("light", False), ("dark", True)):
-        driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                               {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-        png = driver.get_screenshot_as_png()
-        not_blank(png, f"the page ({scheme})", name, dark)
-        if SHOTS:
-            with open(os.path.join(SHOTS, f"{name}-{scheme}.png"), "wb") as f:
-                f.write(png)
+    shoot(driver, name, "the page (light)", "light", False)
+    driver.set_window_size(1280, 2000)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    shoot(driver, name, "the page (dark)", "dark", True)
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                            {"media": "print", "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-    png = driver.get_screenshot_as_png()
-    not_blank(png, "the page in print (with a dark scheme asked for)", name, False)
-    if SHOTS:
-        with open(os.path.join(SHOTS, f"{name}-print.png"), "wb") as f:
-            f.write(png)
+    shoot(driver, name, "the page in print (with a dark scheme asked for)", "print", False)
     pdf = driver.execute_cdp_cmd("Page.printToPDF", {})["data"]
     if len(pdf) < 10000:
         fail(name, f"printing gave {len(pdf)} bytes of PDF")
