@@ -4,6 +4,7 @@
 // Every entry must lie within the bytes and the header's extent, nothing may
 // unpack past the limit, and each input ends in a layout or a tool_error.
 #include "../tools/input/android_image.h"
+#include "../tools/input/dt_util.h"
 #include "../tools/input/image_inflate.h"
 #include "../tools/input/image_input.h"
 #include "../tools/tool_error.h"
@@ -22,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (e.offset > size || e.size > size - e.offset || e.offset + e.size > l.end)
 			__builtin_trap();
 		std::vector<char> out;
-		std::string why = image_inflate(data + e.offset, e.size, e.compression, flat_tree_limit, out);
-		if (out.size() > flat_tree_limit || (!why.empty() && !out.empty()))
+		std::string why = image_inflate(data + e.offset, e.size, e.compression, dt_max_blob, out);
+		if (out.size() > dt_max_blob || (!why.empty() && !out.empty()))
 			__builtin_trap();
 	}
 	try {
-		dt_source s = dt_open_source_bytes("fuzz.img", std::vector<char>(data, data + size));
+		dt_source s = dt_open_input({ "fuzz.img", false, std::vector<char>(data, data + size) });
 		for (size_t i = 0; i < dt_entry_count(s); i++)
 			dt_load_entry(s, i);
 	} catch (const tool_error &) {

@@ -2,8 +2,9 @@
 # and the edge cases of kernel/harness/edge_cases.py, parsed in three arm64 Linux 6.1 kernels
 # under qemu, must give the host tool's bytes and log lines: Debian's own (gcc), and two
 # clang-built ones kernel/run builds from Debian's linux-source-6.1 (clang: kCFI, SCS,
-# BTI/PAC, KASAN, kmemleak, failslab, KUnit; gki, the kernel of an Android 14 device on
-# 6.1: ThinLTO, kCFI, SCS, PAC, UBSAN traps, KFENCE, MTE, signed modules only).
+# BTI/PAC, KASAN with stack red zones, UBSAN's bounds reports, kmemleak, failslab, KUnit;
+# gki, the kernel of an Android 14 device on 6.1: ThinLTO, kCFI, SCS, PAC, UBSAN traps,
+# KFENCE, MTE, signed modules only, and failslab).
 # test-kernel-<kernel> runs one of them, its kernel build with JOBS jobs.
 HOST_PACKAGES += python3 openssl busybox gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-system-arm kmod
 TEST_TARGETS += test-kernel
@@ -59,4 +60,4 @@ $(CHECKPATCH): $(CHECKPATCH_TARBALL)
 $(CHECKPATCH_TARBALL): | deps
 
 test-checkpatch: $(CHECKPATCH)
-	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c kernel/*.h
+	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c kernel/test/*.c kernel/test/*.h

@@ -11,6 +11,7 @@
 #include "tools/input/dt_input.h"
 #include "tools/node/node_text.h"
 #include "tools/block/output_target.h"
+#include "tools/report/report_page.h"
 #include "parse_run.h"
 #include "shown_text.h"
 #include "tool_error.h"
@@ -19,7 +20,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -28,7 +31,7 @@ namespace {
 struct options {
 	std::string input, input_b;
 	tree_options tree; // --node, -I, --entry, --overlay, --overlay-entry
-	// diff's sides: --entry-a, --overlay-a and the like
+	// diff's sides (--entry-a, --overlay-a and the like); report's B
 	tree_options side_a, side_b;
 	// The entries of the overlay given last, for the --overlay-entry that follows it.
 	std::vector<std::string> *last_overlay_entries = nullptr;
@@ -115,16 +118,22 @@ int run_check(const options &o)
 	return r.findings.empty() ? 0 : 1;
 }
 
+// A side of diff or report: its own entry and overlays, the common --node and -I.
+tree_options side(const options &o, tree_options s, const char *name)
+{
+	s.node = o.tree.node;
+	s.include_dirs = o.tree.include_dirs;
+	s.side = name;
+	return s;
+}
+
 int run_diff(const options &o)
 {
 	if (o.input == "-" && o.input_b == "-")
 		throw tool_error("command line", "A and B cannot both be standard input");
 	std::string a_absent, b_absent;
-	tree_options side_a = o.side_a, side_b = o.side_b;
-	side_a.node = side_b.node = o.tree.node;
-	side_a.include_dirs = side_b.include_dirs = o.tree.include_dirs;
-	std::vector<unsigned char> a = load_block_or_tree(o.input, side_a, "A", a_absent);
-	std::vector<unsigned char> b = load_block_or_tree(o.input_b, side_b, "B", b_absent);
+	std::vector<unsigned char> a = load_block_or_tree(o.input, side(o, o.side_a, "A"), a_absent);
+	std::vector<unsigned char> b = load_block_or_tree(o.input_b, side(o, o.side_b, "B"), b_absent);
 	// One side without the node is what an overlay that adds the chip gives
 	// (diff base.dtb base.dtb --overlay-b charger.dtbo): the other side's
 	// fields are all shown. With neither, there is nothing to compare.
@@ -152,11 +161,39 @@ int run_diff(const options &o)
 	return d.empty() ? 0 : 1;
 }
 
+int run_report(const options &o)
+{
+	if (o.input == "-" && o.input_b == "-")
+		throw tool_error("command line", "INPUT and --against cannot both be standard input");
+	if (!o.side_b.overlays.empty() && o.input_b.empty())
+		throw tool_error("command line", "--overlay-b: applies to the tree of --against, which is not given");
+	// A path that cannot be written is reported before any input is read.
+	if (!o.output.empty())
+		check_output(o.output);
+	// With two inputs the node's errors name the side, as diff's do.
+	bool two = !o.input_b.empty();
+	tree_options ta = o.tree;
+	ta.side = two ? "A" : "";
+	report_side a = load_report_side(o.input, ta);
+	report_view v{ { &a } };
+	report_side b;
+	if (two) {
+		b = load_report_side(o.input_b, side(o, o.side_b, "B"), "--overlay-b");
+		v.sides.push_back(&b);
+	}
+	std::string page = report_page(v, QV7042_DTS_VERSION);
+	if (!o.output.empty())
+		write_output(o.output, std::vector<unsigned char>(page.begin(), page.end()));
+	else
+		emit(page, false); // every string in it is escaped already, \xNN included
+	return 0;
+}
+
 int run_node(const options &o)
 {
 	if (o.entries) {
 		dt_source s = dt_open_source(o.input, o.tree.include_dirs);
-		emit(o.format == "json" ? json_text(entry_list_json(s)) : entry_list_text(s));
+		emit(o.format == "json" ? json_text(entry_list_json(s)) : entry_list_text(s), o.format != "json");
 		return 0;
 	}
 	if (!o.format.empty())
@@ -198,6 +235,12 @@ std::string node_spec_check(std::string &value)
 	return value.empty() ? "is empty: give a path, an alias or a label "
 			       "(or leave --node out for the one chip node)"
 			     : "";
+}
+
+// -o '' is the same mistake; - is standard output, as for INPUT.
+std::string output_spec_check(std::string &value)
+{
+	return value.empty() ? "is empty: give a file, or - for standard output" : "";
 }
 
 // An overlay option: each value is one overlay, whose --overlay-entry may follow.
@@ -305,7 +348,8 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse /dev/block/by-name/vendor_boot_a --overlay /dev/block/by-name/dtbo_a --overlay-entry 3\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
-	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
+	cmd->add_option("-o,--output", o.output, "write the raw block to FILE (- for standard output)")
+		->check(CLI::Validator(output_spec_check, ""));
 	add_format_option(cmd, o, "hex (default), json, or bin (raw bytes)", { "hex", "json", "bin" });
 	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
 		->check(log_mask_check());
@@ -361,6 +405,36 @@ CLI::App *add_diff(CLI::App &app, options &o)
 	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
+CLI::App *add_report(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("report", "Draw the node's block as one self-contained HTML page");
+	cmd->footer("The page: the input, node, compatible, tool version, block size and SHA-256;\n"
+		    "check's findings, linked to the fields they concern; the temperature, time and\n"
+		    "mode tables as curves, tx_fod_th as bars, the RX FOD sets as a heat map, the FOD\n"
+		    "groups as a table; then every field of the block by step. It loads nothing and\n"
+		    "runs no script. INPUT (and B) may also be a " + block_bytes + "-byte block file, as decode reads it.\n"
+		    "Exit status: 0 the page was written, 2 an error (nothing on stdout).\n"
+		    "Examples:\n"
+		    "  qv7042-dts report board.dts -o board.html\n"
+		    "  qv7042-dts report captured.bin -o captured.html\n"
+		    "  qv7042-dts report old.dts --against new.dts -o change.html\n"
+		    "  qv7042-dts report base.dtb --overlay tune.dtbo --against base.dtb -o tune.html\n"
+		    "  qv7042-dts report -I linux/include board.dts --node wlc > board.html\n");
+	cmd->add_option("INPUT", o.input,
+			"a .dts source, a .dtb blob, a live-tree directory (/proc/device-tree), "
+			"an image (dtb.img, boot.img, vendor_boot.img, a partition), "
+			"- for standard input, or a " + block_bytes + "-byte block file")
+		->required();
+	add_tree_options(cmd, o);
+	cmd->add_option("--against", o.input_b,
+			"B: draw this block or tree over INPUT's, marking every changed field");
+	cmd->add_option("--entry-b", o.side_b.entry, "the entry of B, as --entry is INPUT's")
+		->check(CLI::Range(0, INT_MAX));
+	add_overlay_option(cmd, o, "--overlay-b", o.side_b, "apply this overlay to B (repeatable)");
+	cmd->add_option("-o,--output", o.output, "write the page to FILE");
+	return cmd;
+}
+
 CLI::App *add_node(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("node", "Print the properties of the node the tool reads");
@@ -370,7 +444,7 @@ CLI::App *add_node(CLI::App &app, options &o)
 		    "Examples:\n"
 		    "  qv7042-dts node board.dts -I linux/include\n"
 		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n"
-		    "  qv7042-dts node --entries out/dtbo.img         one line per entry\n"
+		    "  qv7042-dts node --entries out/target/product/generic_arm64/dtbo.img\n"
 		    "  qv7042-dts node --entries vendor_boot.img --format json\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
@@ -380,10 +454,26 @@ CLI::App *add_node(CLI::App &app, options &o)
 	add_format_option(cmd, o, "with --entries: text (default) or json");
 	return cmd;
 }
+// A descriptor 0 to 2 closed at start would be taken by the next file or pipe
+// opened, and a child would read or write that as its own stdin or stdout.
+// /dev/null, read-only, holds each place: a read finds nothing, a write fails
+// as on a closed descriptor.
+void hold_standard_descriptors()
+{
+	for (int fd = 0; fd <= 2; fd++)
+		if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+			int null = open("/dev/null", O_RDONLY);
+			if (null >= 0 && null != fd) {
+				dup2(null, fd);
+				close(null);
+			}
+		}
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+	hold_standard_descriptors();
 	CLI::App app{ "qv7042-dts: the QV7042 ADSP parameter block of a device tree", "qv7042-dts" };
 	app.footer("Examples:\n"
 		   "  qv7042-dts parse examples/board.dts\n"
@@ -391,6 +481,7 @@ int main(int argc, char **argv)
 		   "  qv7042-dts decode block.bin\n"
 		   "  qv7042-dts diff old.dts new.dts\n"
 		   "  qv7042-dts node board.dts\n"
+		   "  qv7042-dts report board.dts -o board.html\n"
 		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n"
 		   "Exit status: that of the subcommand; 2 when the command line is wrong.\n");
 	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
@@ -402,6 +493,7 @@ int main(int argc, char **argv)
 		{ add_check(app, o), run_check },
 		{ add_diff(app, o), run_diff },
 		{ add_node(app, o), run_node },
+		{ add_report(app, o), run_report },
 	};
 
 	try {

@@ -3,8 +3,9 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_product (the product modules among them),
-# qv7042_stress, qv7042_checkers (kasan, kmemleak, failslab, kunit, cfi, ubsan,
-# modsig: those this kernel has) and qv7042_kunit (the suite's module);
+# qv7042_stress, qv7042_checkers (kasan, kasan-stack, kmemleak, failslab, kunit,
+# cfi, ubsan, ubsan-report, modsig: those this kernel has) and qv7042_kunit (the
+# suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 . /guest_common.sh
 mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
@@ -13,7 +14,7 @@ plant=/sys/kernel/debug/qv7042_planted/plant
 kmemleak=/sys/kernel/debug/kmemleak
 # Kernel log lines that name a checker's report or a fault, and the planted
 # faults' own lines (what a planted call did when it was not stopped).
-alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|kmemleak|FAULT_INJECTION|lockup|qv7042_planted'
+alerts='BUG|WARNING|Oops|Call trace|Internal error|panic|CFI failure|KASAN|UBSAN|kmemleak|FAULT_INJECTION|lockup|qv7042_planted'
 # An oops's pc line, which names the function that faulted.
 alerts="$alerts|pc : "
 
@@ -217,7 +218,7 @@ say "tainted $(cat /proc/sys/kernel/tainted)"
 
 # The planted faults, each expected to be caught once: the clean verdict above is
 # already out, and the report of each fault is read back on its own.
-if has kasan || has kmemleak || has cfi || has ubsan; then
+if has kasan || has kmemleak || has cfi || has ubsan || has ubsan-report; then
 	say "panic_on_oops $(cat /proc/sys/kernel/panic_on_oops)"
 	# A kernel that panics on an oops (as a device's does) would end the boot at
 	# the first trap below: from here on an oops only kills its task, so that all
@@ -242,8 +243,9 @@ if has kasan || has kmemleak || has cfi || has ubsan; then
 		kmemleak_report planted "$leaked"
 		alerts_since leak
 	fi
-	if has ubsan; then
-		# Each trap oopses the writing task, as kCFI's below.
+	if has ubsan || has ubsan-report || has kasan-stack; then
+		# The reads past a local array. Where UBSAN traps, each oopses the
+		# writing task, as kCFI's below; where its checks report, the reads go on.
 		for fault in bounds local-bounds; do
 			sh -c "echo $fault > $plant"
 			say "planted $fault exit $?"

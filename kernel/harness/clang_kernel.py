@@ -46,11 +46,14 @@ class Build:
 
 
 KERNELS = {
-    # The debug kernel: KASAN, kmemleak, failslab, KUnit, kCFI, SCS, BTI/PAC. Several KASAN
-    # reports a boot: the planted fault comes after the clean checks.
+    # The debug kernel: KASAN (with red zones around locals), UBSAN's array-bounds check
+    # reported, kmemleak, failslab, KUnit, kCFI, SCS, BTI/PAC. Several KASAN reports a
+    # boot: the planted faults come after the clean checks.
     "clang": Build(["common.config", "clang.config"],
-                   frozenset({"kasan", "kmemleak", "failslab", "kunit", "cfi"}),
-                   frozenset({"bti", "scs", "pac", "kasan"}), cmdline="kasan_multi_shot",
+                   frozenset({"kasan", "kasan-stack", "ubsan-report", "kmemleak", "failslab",
+                              "kunit", "cfi"}),
+                   frozenset({"bti", "scs", "pac", "kasan", "kasan-stack", "ubsan-report"}),
+                   cmdline="kasan_multi_shot",
                    memory="1G"),
     # The kernel an Android 14 device on 6.1 runs, booted as such a device boots: MTE in
     # the machine, the config's defaults, and
@@ -58,7 +61,7 @@ KERNELS = {
     # - kasan=off: qemu 7.2's MTE tag storage is faulty, and every boot with KASAN on MTE
     #   dies early (kernel/run --kasan-hw-tags boots with it on).
     "gki": Build(["common.config", "gki.config"],
-                 frozenset({"kunit", "cfi", "ubsan", "modsig"}),
+                 frozenset({"kunit", "cfi", "ubsan", "failslab", "modsig"}),
                  frozenset({"scs", "pac", "ubsan"}), cmdline="kunit.enable=1 kasan=off",
                  device_boot=True, machine="virt,mte=on", boot_log=GKI_BOOT_LOG,
                  signed_modules=True, panic_on_oops=True),

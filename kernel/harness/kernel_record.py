@@ -16,10 +16,12 @@ class Kernel:
     cmdline: str = ""    # added to the boot command line
     debug_cmdline: str = ""  # added to it when the checks are on (not for the bench)
     stress: int = 10000  # full parses of the stress loop, unless --stress says
-    # The kernel's checkers the run exercises: kasan, kmemleak, failslab, kunit, cfi,
-    # ubsan (bounds traps), modsig (only signed modules load).
+    # The kernel's checkers the run exercises: kasan, kasan-stack (red zones around
+    # locals), kmemleak, failslab, kunit, cfi, ubsan (bounds traps), ubsan-report (the
+    # array-bounds check, reported), modsig (only signed modules load).
     checkers: frozenset = field(default_factory=frozenset)
-    # What its C++ objects must carry: bti, scs, pac, kasan, ubsan.
+    # What its C++ objects must carry: bti, scs, pac, kasan, kasan-stack, ubsan,
+    # ubsan-report.
     instrumentation: frozenset = field(default_factory=frozenset)
     # Booted with the config's defaults and only what the harness needs (boot.py),
     # rather than with the harness's own debug options.

@@ -8,6 +8,7 @@ import tempfile
 from dataclasses import dataclass
 
 from commands import HarnessError, log
+from verdict import BLOCK_SIZE
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # What a build of the modules reads of the checkout.
@@ -23,12 +24,24 @@ RELEASED = "\tkfree(di);\n\treturn 0;\n"
 LIVE_LEFT = ("objects live after the parses: slab accounting",
              r"after 'freed', objects of the product modules left: \{'kmalloc-4k': \d+\}")
 RELEASES = ("releases counted at the allocators' entry points",
-            r"caller's end line ' rc=0 size=1104 allocs=2 frees=0'")
+            rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=2 frees=0'")
 SLAB_COUNTS = ("objects in use before and after the stress loop",
                r"kmalloc-4k: \d+ objects in use after the stress loop, \d+ before")
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
-                    r"caller's end line ' rc=0 size=1104 allocs=3 frees=2'")
+                    rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
+# The shared table parser's row of numbers, a local array; where the temperature table's
+# four numbers are handed to its record (the lambda is inlined, so the pointer is known
+# to point into the row).
+TABLE_ROW = "\t\tif (!store(r, values))\n"
+TEMP_ROW = "\t\t\t\t\t    para[r].temp_back = v[3];\n"
+# An oops, which gki (PANIC_ON_OOPS) makes a panic, from one of UBSAN's traps: (the check,
+# the line the console must show).
+ARRAY_BOUNDS_TRAP = ("UBSAN's array-bounds trap", r"Internal error: BRK handler: 00000000f2005512")
+LOCAL_BOUNDS_TRAP = ("UBSAN's local-bounds trap", r"Internal error: BRK handler: 00000000f2000001")
+# The block's allocation failing: the working record must be released.
+BLOCK_FAILED = "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n"
+FAILSLAB = ("failslab, each allocation failed in turn", r"failslab: expected \[.*\], actual")
 PER_FUNCTION = "instrumentation per function"
 
 
@@ -83,10 +96,39 @@ TABLE = [
            "clang": [("the kernel log: KASAN",
                       r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
     Plant("the block's allocation not checked for NULL", ("clang",),
-          [("qv7042_adsp/qv7042_adsp_dts.cpp",
-            "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n", "")],
-          {"clang": [("failslab, each allocation failed in turn",
-                      r"failslab: expected \[.*\], actual")]}),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED, "")],
+          {"clang": [FAILSLAB]}),
+    Plant("the working record leaked when the block's allocation fails", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED,
+            "\tif (!cfg)\n\t\treturn -ENOMEM;\n")],
+          {"clang": [FAILSLAB, ("kmemleak", r"kmemleak: \d+ bytes unreferenced, allocated by "
+                                            r"the modules")],
+           "gki": [FAILSLAB, ("objects live after the failslab parses: slab accounting",
+                              r"after the failslab parses, objects of the product modules "
+                              r"left: \[")]},
+          note="Debian's kernel cannot see it: nothing there makes an allocation fail, so "
+               "no parse takes that path"),
+    Plant("a read one element past the shared table parser's row, by index (the "
+          "temperature table's row of four)", ("clang", "gki"),
+          [("adsp_wlc/adsp_wlc.cpp", TABLE_ROW,
+            "\t\tasm volatile(\"\" : : \"r\"(values[cols]));\n" + TABLE_ROW)],
+          {"clang": [("UBSAN's array-bounds check, reported",
+                      r"UBSAN: array-index-out-of-bounds in \S*adsp_wlc\.cpp:\d+"),
+                     ("the kernel log: KASAN's stack red zones",
+                      r"BUG: KASAN: stack-out-of-bounds in adsp_wlc_parse_rx_temp_para")],
+           "gki": [ARRAY_BOUNDS_TRAP]},
+          note="Debian's kernel cannot see it: the read stays within the parser's stack "
+               "frame, which nothing there checks"),
+    Plant("a read one element past the shared table parser's row, through the record's "
+          "pointer to it", ("clang", "gki"),
+          [("adsp_wlc/adsp_wlc.cpp", TEMP_ROW,
+            TEMP_ROW + "\t\t\t\t\t    asm volatile(\"\" : : \"r\"(v[4]));\n")],
+          {"clang": [("the kernel log: KASAN's stack red zones",
+                      r"BUG: KASAN: stack-out-of-bounds in adsp_wlc_parse_rx_temp_para")],
+           "gki": [LOCAL_BOUNDS_TRAP]},
+          note="UBSAN's array-bounds check cannot see it (a pointer, not an array, is "
+               "indexed); local-bounds, which can, exists only as a trap, so in clang "
+               "KASAN's red zones catch it"),
     Plant("a static constructor", ("debian",),
           [("tarvel/tarvel.cpp", None,
             'namespace { struct qv7042_ctor { size_t v; qv7042_ctor() : v(strlen("x")) {} '
@@ -124,13 +166,31 @@ TABLE = [
                       r"tarvel_data_cxx.o: no functions, where its code was to be examined")]},
           note="under LTO the functions are counted per module, which merges its objects"),
     Plant("a wrong KUnit expectation", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x78\\x00\\x00\\x00"),',
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x79\\x00\\x00\\x00"),')],
           {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 2 'a few properties': "
                                           r"not ok: .*EXPECTATION FAILED")]}),
+    Plant("a wrong log level on an error path (the rejected version at info)",
+          ("clang", "gki"),
+          [("qv7042_adsp/qv7042_fod_para_group.cpp",
+            'brelvo_log_err("invalid tx version=%d\\n", version);',
+            'brelvo_log_info("invalid tx version=%d\\n", version);')],
+          {k: [("KUnit, each row's log lines",
+                r"KUnit parse_fills_block row \d+ '[^']*': not ok: .*log line \d+: "
+                r"'<6>\[I/wireless_qv7042_dts\] invalid tx version=")]
+           for k in ("clang", "gki")},
+          note="the cases' comparison with the host cannot see it, the host's tool being "
+               "built from the same sources"),
+    Plant("an off-by-one at the 75-string maximum of fod_para_group", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_fod_para_group.cpp",
+            "\tif (count > max_strings)\n\t\tcount = max_strings;\n",
+            "\tif (count >= max_strings)\n\t\tcount = max_strings - 1;\n")],
+          {k: [("KUnit, each row", r"KUnit parse_fills_block row \d+ 'every table at its "
+                                   r"maximum': not ok: .*bytes differ")]
+           for k in ("clang", "gki")}),
     Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
-          [("kernel/qv7042_adsp_dts_kunit.c",
+          [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'
             '\t{ "size null", true, true, false },\n', "")],
           {"clang": [("KUnit, skips", r"KUnit case parse_null_argument: skipped")]}),

@@ -40,14 +40,32 @@ UBSAN_TRAPS = [
     UbsanTrap("local-bounds", "a read through a pointer past a local array (local-bounds)",
               "00000000f2000001", "qv7042_planted_read_local"),
 ]
+# Where the reads go on (the debug kernel), the same two are reported instead: UBSAN's
+# array-bounds check reports the index, naming the source line and, in its stack, the
+# function; KASAN's red zones around the locals report both reads. Each: the checker,
+# the guest's command, what it is, the report's kind and the line the report must be.
+StackReport = namedtuple("StackReport", "checker command what kind line function")
+STACK_REPORTS = [
+    StackReport("ubsan-report", "bounds", "an index past a local array (UBSAN's report)",
+                "UBSAN:", r"UBSAN: array-index-out-of-bounds in \S*qv7042_planted\.cpp:\d+",
+                "qv7042_planted_index_past"),
+    StackReport("kasan-stack", "bounds", "an index past a local array (KASAN's stack red zones)",
+                "BUG:", r"BUG: KASAN: stack-out-of-bounds in qv7042_planted_index_past\+",
+                "qv7042_planted_index_past"),
+    StackReport("kasan-stack", "local-bounds",
+                "a read through a pointer past a local array (KASAN's stack red zones)",
+                "BUG:", r"BUG: KASAN: stack-out-of-bounds in qv7042_planted_read_local\+",
+                "qv7042_planted_read_local"),
+]
 PLANTED_FAULTS = [PlantedFault("kasan", "out-of-bounds read"), PlantedFault("kmemleak", "leak")] + \
-    [PlantedFault("ubsan", t.what) for t in UBSAN_TRAPS] + [PlantedFault("cfi", "kCFI mismatch")]
+    [PlantedFault("ubsan", t.what) for t in UBSAN_TRAPS] + \
+    [PlantedFault(r.checker, r.what) for r in STACK_REPORTS] + [PlantedFault("cfi", "kCFI mismatch")]
 # A live-object row: a cache, then the count of slub's alloc_traces line or of KFENCE's
 # objects (kernel/guest/kfence_live.awk), then the allocating function.
 LIVE_ROW = re.compile(r"(\S+)/(?:alloc_traces|kfence) (\d+) ")
 BAD_CONSOLE = re.compile(r"BUG:|BUG [\w-]+ \(|WARNING:|Oops|Call trace|Kernel panic|"
                          r"Unable to handle kernel|soft lockup|INFO: task|Internal error|"
-                         r"CFI failure")
+                         r"CFI failure|UBSAN:")
 
 
 def taint_letters(value):
@@ -333,6 +351,17 @@ def check_kunit(report):
     return want
 
 
+def check_stack_report(report, r):
+    """One planted read past a local array reported once by its checker, the report
+    naming the function that read (its first line, or the stack that follows it)."""
+    log = report.tagged("dmesg", r.command)
+    reports = [l for l in log if r.kind in l]
+    if len(reports) != 1 or not re.search(r.line, reports[0]) or \
+            not any(re.search(r"\b%s\+0x" % r.function, l) for l in log):
+        report.fail(f"planted {r.what}: expected one '{r.line}' naming {r.function}, "
+                    f"actual {reports}")
+
+
 def check_planted(report, kernel, clean_taint):
     """Each planted fault caught once by its checker, and the taint they add accounted
     for: B for the KASAN report, D for the oopses of the UBSAN and kCFI traps."""
@@ -378,6 +407,9 @@ def check_planted(report, kernel, clean_taint):
             if any("not trapped" in l for l in log) or f"planted {trap.command} exit 0" in say:
                 report.fail(f"planted {trap.what}: the read returned")
         expected |= TAINT["D"]
+    for r in STACK_REPORTS:
+        if r.checker in kernel.checkers:
+            check_stack_report(report, r)
     if "cfi" in kernel.checkers:
         log = report.tagged("dmesg", "cfi")
         failures = [l for l in log if "CFI failure at" in l]

@@ -1,5 +1,7 @@
 // Trees from .dts text and direct parses, for every suite.
 #include "trees.h"
+#include "tools/input/run_program.h"
+#include "tools/tool_error.h"
 
 std::string chip_source(const std::string &props)
 {
@@ -8,7 +10,11 @@ std::string chip_source(const std::string &props)
 
 dt_blob compile_dts_text(const std::string &source)
 {
-	return dt_compile_text("<test source>", source);
+	const char where[] = "<test source>";
+	program_result r = run_program({ "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-" }, source);
+	if (r.status != 0)
+		throw tool_error(where, "dtc failed:\n" + r.err);
+	return dt_from_bytes(where, std::vector<char>(r.out.begin(), r.out.end()));
 }
 
 parse_result parse_direct(device_node *np, parse_options o)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # The verdict on a gki boot, from guest reports written here line by line: what the boot
-# log must show, the unsigned module's refusal, and the planted faults with panic_on_oops.
-# Each case starts from a report that passes and changes one thing. Run by ctest as
-# harness.verdict.
+# log must show, the unsigned module's refusal, and the planted faults with panic_on_oops;
+# and on the clang kernel's reports of the planted reads past a local array. Each case
+# starts from a report that passes and changes one thing. Run by ctest as harness.verdict.
 import os
 import sys
 import unittest
@@ -107,6 +107,70 @@ class GkiVerdict(unittest.TestCase):
                 check_boot_log(r, KERNEL)
                 check_unsigned_refused(r)
                 check_planted(r, KERNEL, CLEAN_TAINT)
+                self.assertEqual(bool(r.problems), fails, r.problems)
+                if fails:
+                    self.assertTrue(any(word in p for p in r.problems), r.problems)
+
+
+# The debug kernel's planted reads past a local array: reported, not trapped, so each read
+# returns. The index: UBSAN's report (the source line; the function in its stack), then
+# KASAN's report of the same read; the read through a pointer: KASAN's alone.
+CLANG = Kernel(name="clang", release="test", image="", build_dir="", make_vars=[], busybox="",
+               nm="", checkers=frozenset({"kasan-stack", "ubsan-report"}))
+STACK_READS = [
+    "@@ panic_on_oops 0", "@@ planted", "@@ insmod qv7042_planted ok",
+    "@D bounds qv7042_planted: bounds read",
+    "@D bounds UBSAN: array-index-out-of-bounds in /tmp/k/kbuild/qv7042_planted.cpp:17:9",
+    "@D bounds Call trace:",
+    "@D bounds  qv7042_planted_index_past+0x224/0x240 [qv7042_planted]",
+    "@D bounds  qv7042_planted_bounds+0x2c/0x4c [qv7042_planted]",
+    "@D bounds BUG: KASAN: stack-out-of-bounds in qv7042_planted_index_past+0x1fc/0x240 "
+    "[qv7042_planted]",
+    "@D bounds Call trace:",
+    "@D bounds  qv7042_planted_index_past+0x1fc/0x240 [qv7042_planted]",
+    "@D bounds qv7042_planted: bounds read 29129328 (not trapped)",
+    "@@ planted bounds exit 0",
+    "@D local-bounds qv7042_planted: local-bounds read",
+    "@D local-bounds BUG: KASAN: stack-out-of-bounds in qv7042_planted_read_local+0x1fc/0x214 "
+    "[qv7042_planted]",
+    "@D local-bounds Call trace:",
+    "@D local-bounds  qv7042_planted_read_local+0x1fc/0x214 [qv7042_planted]",
+    "@D local-bounds qv7042_planted: local-bounds read 38500976 (not trapped)",
+    "@@ planted local-bounds exit 0",
+    "@@ tainted planted 0", "@@ end"]
+# (name, the report's lines, whether the verdict fails, a word the failure must name)
+CLANG_CASES = [
+    ("all reported", STACK_READS, False, ""),
+    ("no UBSAN report", without(STACK_READS, "UBSAN:"), True, "UBSAN's report"),
+    ("UBSAN's report of another check",
+     replaced(STACK_READS, "array-index-out-of-bounds", "shift-out-of-bounds"), True,
+     "UBSAN's report"),
+    ("UBSAN's report of another file",
+     replaced(STACK_READS, "qv7042_planted.cpp", "qv7042_planted_glue.c"), True,
+     "UBSAN's report"),
+    ("UBSAN's report twice", STACK_READS[:5] + STACK_READS[4:], True, "UBSAN's report"),
+    ("the index's KASAN report missing",
+     [l for l in STACK_READS if not l.startswith("@D bounds BUG:")], True,
+     "index past a local array (KASAN"),
+    ("the index's KASAN report of another kind",
+     replaced(STACK_READS, "stack-out-of-bounds in qv7042_planted_index_past",
+              "slab-out-of-bounds in qv7042_planted_index_past"), True,
+     "index past a local array (KASAN"),
+    ("the pointer's KASAN report missing",
+     [l for l in STACK_READS if not l.startswith("@D local-bounds BUG:")], True,
+     "pointer past a local array"),
+    ("the pointer's KASAN report naming another function",
+     replaced(STACK_READS, "qv7042_planted_read_local+", "qv7042_planted_local_bounds+"), True,
+     "pointer past a local array"),
+]
+
+
+class ClangStackReads(unittest.TestCase):
+    def test_cases(self):
+        for name, lines, fails, word in CLANG_CASES:
+            with self.subTest(name):
+                r = Report(lines)
+                check_planted(r, CLANG, 0)
                 self.assertEqual(bool(r.problems), fails, r.problems)
                 if fails:
                     self.assertTrue(any(word in p for p in r.problems), r.problems)

@@ -4,6 +4,7 @@
 #include "image_writer.h"
 #include "trees.h"
 #include "tools/input/android_image.h"
+#include "tools/input/dt_util.h"
 #include "tools/input/image_inflate.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ TEST_P(ImageLayout, FindsEveryEntryWhereItWasWritten)
 		EXPECT_EQ(e.rev, x.rev);
 		EXPECT_EQ(e.compression, x.compression);
 		std::vector<char> out;
-		EXPECT_EQ(image_inflate(data + e.offset, e.size, e.compression, flat_tree_limit, out), "");
+		EXPECT_EQ(image_inflate(data + e.offset, e.size, e.compression, dt_max_blob, out), "");
 		EXPECT_EQ(std::string(out.begin(), out.end()), x.unpacked);
 	}
 }
@@ -347,11 +348,11 @@ struct inflate_case {
 };
 
 const inflate_case inflate_cases[] = {
-	{ "zlib_at_the_limit", [] { return packed(std::string(flat_tree_limit, 'x'), packing::zlib); },
-	  image_compression::zlib, "", flat_tree_limit },
+	{ "zlib_at_the_limit", [] { return packed(std::string(dt_max_blob, 'x'), packing::zlib); },
+	  image_compression::zlib, "", dt_max_blob },
 	{ "zlib_bomb", [] { return packed(std::string(16 << 20, '\0'), packing::zlib); }, image_compression::zlib,
 	  "unpacks to more than 2097152 bytes", 0 },
-	{ "gzip_one_past", [] { return packed(std::string(flat_tree_limit + 1, 'x'), packing::gzip); },
+	{ "gzip_one_past", [] { return packed(std::string(dt_max_blob + 1, 'x'), packing::gzip); },
 	  image_compression::gzip, "unpacks to more than", 0 },
 	{ "zlib_truncated", [] { std::string s = packed(std::string(5000, 'x') + tree_a(), packing::zlib); return s.substr(0, s.size() / 2); },
 	  image_compression::zlib, "truncated", 0 },
@@ -369,7 +370,7 @@ TEST_P(Inflate, UnpacksUpToTheLimit)
 	std::string s = c.stored();
 	std::vector<char> out;
 	std::string why = image_inflate(reinterpret_cast<const unsigned char *>(s.data()), s.size(), c.c,
-					flat_tree_limit, out);
+					dt_max_blob, out);
 	if (*c.error == '\0') {
 		EXPECT_EQ(why, "");
 		EXPECT_EQ(out.size(), c.unpacked);
@@ -377,7 +378,7 @@ TEST_P(Inflate, UnpacksUpToTheLimit)
 		EXPECT_NE(why.find(c.error), std::string::npos) << why;
 		EXPECT_TRUE(out.empty());
 	}
-	EXPECT_LE(out.capacity(), flat_tree_limit + 1);
+	EXPECT_LE(out.capacity(), dt_max_blob + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Inflate, testing::ValuesIn(inflate_cases),

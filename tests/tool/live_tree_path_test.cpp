@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -39,23 +42,33 @@ const std::string &tree_dtb()
 	return dtb;
 }
 
-// The tree's live directory; "broken" adds a property file elsewhere that
-// cannot be read (a link to nothing).
-std::string tree_dir(bool broken)
+// What stands elsewhere in the tree, in place of a property file, that the
+// tool cannot or must not read.
+enum class unreadable { none, dangling_link, fifo };
+
+std::string tree_dir(unreadable broken)
 {
-	fs::path dir = fs::path(scratch_dir()) / (broken ? "live_paths_broken" : "live_paths");
+	const char *const names[] = { "live_paths", "live_paths_link", "live_paths_fifo" };
+	fs::path dir = fs::path(scratch_dir()) / names[(int)broken];
 	if (!fs::exists(dir)) {
 		write_live_tree(std::vector<char>(tree_dtb().begin(), tree_dtb().end()), dir.string());
-		if (broken)
-			fs::create_symlink("no-such-target", dir / "other" / "unreadable");
+		fs::path file = dir / "other" / "unreadable";
+		if (broken == unreadable::dangling_link)
+			fs::create_symlink("no-such-target", file);
+		if (broken == unreadable::fifo && mkfifo(file.c_str(), 0600) != 0)
+			ADD_FAILURE() << "mkfifo " << file << ": " << strerror(errno);
 	}
 	return dir.string();
 }
 
-tool_result run_on(const std::vector<std::string> &args, const std::string &input, bool broken = false)
+// The input goes after the command, and also where args holds "INPUT" (diff's
+// second side).
+tool_result run_on(const std::vector<std::string> &args, const std::string &input,
+		   unreadable broken = unreadable::none)
 {
 	std::vector<std::string> argv = { args[0], input };
-	argv.insert(argv.end(), args.begin() + 1, args.end());
+	for (size_t i = 1; i < args.size(); i++)
+		argv.push_back(args[i] == "INPUT" ? input : args[i]);
 	return run_tool({ argv, "", {}, { { dtb_name, tree_dtb() } }, {},
 			  { { dir_name, tree_dir(broken) } } });
 }
@@ -110,6 +123,9 @@ const path_case path_cases[] = {
 	{ "no_such_bus", { "check", "--node", "/i2c@9000/wireless-charger@3b" }, 2 },
 	{ "by_label", { "check", "--node", "wlc" }, 1 },
 	{ "by_compatible", { "check" }, 1 },
+	{ "diff_of_two_sides", { "diff", "INPUT", "--node", chip }, 0 },
+	{ "diff_no_such_node", { "diff", "INPUT", "--node", "/i2c@1000/wireless-charger@3c" }, 2 },
+	{ "diff_against_a_disabled_one", { "diff", "INPUT", "--node", "/bus@2000/wireless-charger@3b" }, 0 },
 };
 
 class LiveTreePath : public testing::TestWithParam<path_case> {};
@@ -129,12 +145,14 @@ TEST_P(LiveTreePath, GivesWhatTheBlobGives)
 INSTANTIATE_TEST_SUITE_P(Nodes, LiveTreePath, testing::ValuesIn(path_cases),
 			 [](const auto &info) { return std::string(info.param.name); });
 
-// Only a node chosen by its path is read alone: by compatible or by label the
-// tool reads the whole tree and stops at the file it cannot read.
+// Only a node chosen by its path is read alone, by every command, diff's
+// sides too: by compatible or by label the tool reads the whole tree and
+// stops at the file it cannot read.
 struct broken_case {
 	const char *name;
 	std::vector<std::string> args;
 	bool reads_all;
+	unreadable broken = unreadable::dangling_link;
 };
 
 void PrintTo(const broken_case &c, std::ostream *os)
@@ -145,8 +163,16 @@ void PrintTo(const broken_case &c, std::ostream *os)
 const broken_case broken_cases[] = {
 	{ "parse_by_path", { "parse", "--node", chip, "--log-mask", "7" }, false },
 	{ "check_by_path", { "check", "--node", chip }, false },
+	{ "diff_by_path", { "diff", "INPUT", "--node", chip }, false },
 	{ "parse_by_compatible", { "parse" }, true },
 	{ "check_by_label", { "check", "--node", "wlc" }, true },
+	{ "diff_by_compatible", { "diff", "INPUT" }, true },
+	{ "parse_by_path_fifo", { "parse", "--node", chip, "--log-mask", "7" }, false, unreadable::fifo },
+	{ "diff_by_path_fifo", { "diff", "INPUT", "--node", chip }, false, unreadable::fifo },
+	{ "diff_by_path_fifo_json", { "diff", "INPUT", "--node", chip, "--format", "json" }, false,
+	  unreadable::fifo },
+	{ "parse_by_compatible_fifo", { "parse" }, true, unreadable::fifo },
+	{ "diff_by_label_fifo", { "diff", "INPUT", "--node", "wlc" }, true, unreadable::fifo },
 };
 
 class LiveTreeUnreadable : public testing::TestWithParam<broken_case> {};
@@ -154,7 +180,7 @@ class LiveTreeUnreadable : public testing::TestWithParam<broken_case> {};
 TEST_P(LiveTreeUnreadable, StopsOnlyWhatReadsIt)
 {
 	const broken_case &c = GetParam();
-	tool_result dir = run_on(c.args, dir_name, true);
+	tool_result dir = run_on(c.args, dir_name, c.broken);
 	if (c.reads_all) {
 		EXPECT_EQ(dir.status, 2);
 		EXPECT_EQ(dir.out, "");

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-// A file of a block's size that is not a flattened tree is a block; anything
-// else is read as a device tree (o: its node, -I and overlays) and parsed (its node's warnings go to stderr). A tree
-// without the node (none with the chip's compatible, or none that --node
-// names) gives no block: the result is empty and absent says why. side ("A"
-// or "B") is named in the errors of the node's choice. Throws tool_error.
+// The block of one side: the block file itself, or the block the parse
+// builds from the tree's node (its warnings go to stderr); o.side names the
+// side. A tree without the node (none with the chip's compatible, or none
+// that --node names) gives no block: the result is empty and absent says
+// why. Throws tool_error.
 std::vector<unsigned char> load_block_or_tree(const std::string &path, const tree_options &o,
-					      const std::string &side, std::string &absent);
+					      std::string &absent);
 
 // The leaves whose bytes differ, in block order. An empty side (a tree with
 // no node, so no block) differs from the other in every leaf.

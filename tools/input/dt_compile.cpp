@@ -77,6 +77,18 @@ std::string broken_link(const std::string &dir, const std::string &name)
 	return "";
 }
 
+// What gcc's cpp reads from the environment that would change which of its
+// parts it runs (COMPILER_PATH, GCC_EXEC_PREFIX), which headers it finds
+// beyond -nostdinc and the -I given (CPATH and the per-language paths), what
+// it writes besides its output (DEPENDENCIES_OUTPUT, SUNPRO_DEPENDENCIES), or
+// how its messages read (GCC_EXTRA_DIAGNOSTIC_OUTPUT; GCC_COMPARE_DEBUG runs
+// it twice): a source compiles the same whoever runs the tool.
+const std::vector<std::string> cpp_dropped_environment = {
+	"COMPILER_PATH",	"GCC_EXEC_PREFIX",   "LIBRARY_PATH",	     "CPATH",
+	"C_INCLUDE_PATH",	"CPLUS_INCLUDE_PATH", "OBJC_INCLUDE_PATH",   "DEPENDENCIES_OUTPUT",
+	"SUNPRO_DEPENDENCIES", "GCC_COMPARE_DEBUG", "GCC_EXTRA_DIAGNOSTIC_OUTPUT",
+};
+
 // The two directories a kernel tree's .dts files are compiled with.
 const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
 
@@ -206,11 +218,9 @@ void require_programs(const std::string &where, const std::vector<std::string> &
 // dtc from source on stdin to a blob with __symbols__ (-@), so labels can name
 // nodes and overlays can be applied to it.
 std::vector<char> run_dtc(const std::string &where, const std::string &text,
-			  const std::vector<std::string> &include_dirs, bool symbols)
+			  const std::vector<std::string> &include_dirs)
 {
-	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-" };
-	if (symbols)
-		dtc.push_back("-@");
+	std::vector<std::string> dtc = { "dtc", "-q", "-I", "dts", "-O", "dtb", "-o", "-", "-@" };
 	for (const std::string &d : include_dirs) {
 		dtc.push_back("-i");
 		dtc.push_back(d);
@@ -240,15 +250,9 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 		cpp.push_back(d);
 	}
 	cpp.insert(cpp.end(), { "-undef", "-D__DTS__", "-x", "assembler-with-cpp", path });
-	program_result r = run_program(cpp, path == "-" ? text : "");
+	program_result r = run_program(cpp, path == "-" ? text : "", cpp_dropped_environment);
 	if (r.status != 0)
 		failed(where, "cpp", r, dirs);
 	// dtc's own /include/ is searched in the same directories.
-	return run_dtc(where, r.out, dirs, true);
-}
-
-std::vector<char> dt_compile_plain(const std::string &where, const std::string &text)
-{
-	require_programs(where, { "dtc" });
-	return run_dtc(where, text, {}, false);
+	return run_dtc(where, r.out, dirs);
 }

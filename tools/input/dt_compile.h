@@ -13,7 +13,4 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 				    const std::string &text,
 				    const std::vector<std::string> &include_dirs);
 
-// Source text straight through dtc (no cpp), for trees written by programs.
-std::vector<char> dt_compile_plain(const std::string &where, const std::string &text);
-
 #endif

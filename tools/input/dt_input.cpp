@@ -14,10 +14,10 @@ extern "C" {
 #include <libfdt.h>
 }
 
-const char qv7042_compatible[] = "qv7042,adsp";
 const char stdin_name[] = "standard input";
 
-std::vector<char> dt_read_stdin()
+namespace {
+std::vector<char> read_stdin()
 {
 	std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
 	if (std::cin.bad())
@@ -30,6 +30,7 @@ bool is_directory(const std::string &path)
 	struct stat st;
 	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+} // namespace
 
 bool is_dtb(const std::vector<char> &bytes)
 {
@@ -54,29 +55,29 @@ dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
 	return dt_blob{ where, std::move(bytes) };
 }
 
-dt_blob dt_compile_text(const std::string &where, const std::string &source)
+dt_input dt_read(const std::string &path)
 {
-	return dt_from_bytes(where, dt_compile_plain(where, source));
-}
-
-dt_blob dt_load_live_tree(const std::string &dir)
-{
-	return dt_from_bytes(dir, live_tree_blob(dir));
+	if (path == "-")
+		return { path, false, read_stdin() };
+	if (is_directory(path))
+		return { path, true, {} };
+	return { path, false, read_file(path) };
 }
 
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs,
 		const std::string &node_path)
 {
-	if (path != "-" && is_directory(path)) {
-		std::vector<char> along = live_tree_blob_along(path, node_path);
-		return along.empty() ? dt_load_live_tree(path) : dt_from_bytes(path, std::move(along));
-	}
-	return dt_load_bytes(path, path == "-" ? dt_read_stdin() : read_file(path), include_dirs);
+	return dt_load(dt_read(path), include_dirs, node_path);
 }
 
-dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
-		      const std::vector<std::string> &include_dirs)
+dt_blob dt_load(dt_input in, const std::vector<std::string> &include_dirs, const std::string &node_path)
 {
+	const std::string &path = in.path;
+	if (in.directory) {
+		std::vector<char> along = live_tree_blob_along(path, node_path);
+		return dt_from_bytes(path, along.empty() ? live_tree_blob(path) : std::move(along));
+	}
+	std::vector<char> &bytes = in.bytes;
 	const std::string where = path == "-" ? stdin_name : path;
 	if (bytes.empty())
 		throw tool_error(where, "empty file");

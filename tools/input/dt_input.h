@@ -15,28 +15,26 @@ struct dt_blob {
 	bool from_source = false; // compiled here, with -@: a label it lacks was never written
 };
 
-// Include directories go to cpp (-I) and to dtc (-i), after the file's own.
-// node_path, when the node will be chosen by a path from the root, lets a
-// live-tree directory be read along that path only (live_tree.h).
+// An input as first read: a file's or standard input's bytes, or a directory
+// (a live tree), which is read only once it is known what of it is needed.
+struct dt_input {
+	std::string path; // as given ("-": standard input)
+	bool directory = false;
+	std::vector<char> bytes;
+};
+
+// Throws tool_error (a file that cannot be read, with the system's reason).
+dt_input dt_read(const std::string &path);
+
+// The tree of an input read. Include directories go to cpp (-I) and to dtc
+// (-i), after the file's own. node_path, when the node will be chosen by a
+// path from the root, lets a live-tree directory be read along that path
+// only (live_tree.h).
+dt_blob dt_load(dt_input in, const std::vector<std::string> &include_dirs = {},
+		const std::string &node_path = "");
+// dt_load(dt_read(path), ...).
 dt_blob dt_load(const std::string &path, const std::vector<std::string> &include_dirs = {},
 		const std::string &node_path = "");
-
-// The same for the bytes already read from path (a file, or "-" for standard
-// input), so a caller that looked at them first need not read them again.
-dt_blob dt_load_bytes(const std::string &path, std::vector<char> bytes,
-		      const std::vector<std::string> &include_dirs = {});
-
-// Standard input, read whole.
-std::vector<char> dt_read_stdin();
-
-// A live-tree directory (/proc/device-tree) as a checked blob.
-dt_blob dt_load_live_tree(const std::string &dir);
-
-// True when path names a directory (a live tree, for the tool).
-bool is_directory(const std::string &path);
-
-// Device-tree source text (no cpp), compiled by dtc and checked.
-dt_blob dt_compile_text(const std::string &where, const std::string &source);
 
 // A DTB already in memory (the bytes of a file), checked like a loaded one.
 dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes);
@@ -46,7 +44,5 @@ bool is_dtb(const std::vector<char> &bytes);
 
 // The name standard input goes by in messages.
 extern const char stdin_name[];
-
-extern const char qv7042_compatible[];
 
 #endif

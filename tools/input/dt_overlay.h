@@ -17,7 +17,7 @@ bool dt_is_overlay(const dt_blob &blob);
 dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays,
 			  const std::vector<std::string> &include_dirs);
 
-// One overlay, already loaded, applied to the base; name is how errors name it.
-dt_blob dt_apply_overlay(dt_blob base, const std::string &name, const dt_blob &overlay);
+// One overlay already loaded, checked first (dt_overlay_check.h).
+dt_blob dt_apply_overlay(dt_blob base, const dt_blob &overlay);
 
 #endif

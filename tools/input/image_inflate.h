@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-// arm64 Linux maps the flattened tree in one 2 MiB block, so no tree a
-// device boots with is larger.
-constexpr size_t flat_tree_limit = 2 * 1024 * 1024;
-
 // The unpacked bytes of data, or "" and out empty with what is wrong. Output
 // past limit is refused as soon as it appears, so a small entry that unpacks
 // to gigabytes costs no more than limit bytes and the time to reach them.

@@ -2,10 +2,13 @@
 // device), its layout read, and each entry unpacked and checked on demand.
 #include "image_input.h"
 #include "image_inflate.h"
+#include "dt_util.h"
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <endian.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -69,14 +72,30 @@ dt_source from_blob(dt_source s)
 	return s;
 }
 
-// A regular file or a block device that holds an image (or, a block device,
-// any tree): mapped read-only. False leaves the file to dt_load.
-bool map_image(dt_source &s, const std::string &path)
+// An entry unpacked and checked as a tree.
+dt_blob load_tree(const dt_source &s, const image_entry &e, const std::string &where)
 {
+	if (e.compression == image_compression::none && e.size > dt_max_blob)
+		throw tool_error(where, std::to_string(e.size) + " bytes, more than the " +
+						std::to_string(dt_max_blob) + " a flattened tree may be");
+	std::vector<char> tree;
+	std::string why = image_inflate(s.bytes.get() + e.offset, e.size, e.compression, dt_max_blob, tree);
+	if (!why.empty())
+		throw tool_error(where, why);
+	return dt_from_bytes(where, std::move(tree));
+}
+} // namespace
+
+std::optional<dt_source> dt_open_image(const std::string &path)
+{
+	// Only a regular file or a block device is opened here: opening a FIFO
+	// would wait for its writer, and closing it again would lose it.
+	struct stat st;
+	if (path == "-" || stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+		return std::nullopt;
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
-		return false; // dt_load reports it as for any file
-	struct stat st;
+		return std::nullopt; // dt_read reports it as for any file
 	uint64_t size = 0;
 	bool block = false;
 	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
@@ -84,47 +103,22 @@ bool map_image(dt_source &s, const std::string &path)
 	else if (S_ISBLK(st.st_mode) && ioctl(fd, BLKGETSIZE64, &size) == 0)
 		block = true;
 	unsigned char magic[8] = {};
-	if (size == 0 || pread(fd, magic, sizeof(magic), 0) != (ssize_t)std::min<uint64_t>(size, sizeof(magic)) ||
-	    (!block && !is_android_image(magic, std::min<uint64_t>(size, sizeof(magic))))) {
+	const size_t head = (size_t)std::min<uint64_t>(size, sizeof(magic));
+	if (size == 0 || pread(fd, magic, head, 0) != (ssize_t)head ||
+	    !(is_android_image(magic, head) || (block && head >= 4 && be32toh(*(uint32_t *)magic) == FDT_MAGIC))) {
 		close(fd);
-		return false;
+		return std::nullopt;
 	}
 	void *m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
 	int err = errno;
 	close(fd);
 	if (m == MAP_FAILED)
 		throw tool_error(path, strerror(err));
+	dt_source s;
+	s.name = path;
 	s.bytes = std::shared_ptr<const unsigned char>(static_cast<const unsigned char *>(m),
 						       [size](const unsigned char *p) { munmap((void *)p, size); });
 	s.size = size;
-	return true;
-}
-
-// An entry unpacked and checked as a tree.
-dt_blob load_tree(const dt_source &s, const image_entry &e, const std::string &where)
-{
-	if (e.compression == image_compression::none && e.size > flat_tree_limit)
-		throw tool_error(where, std::to_string(e.size) + " bytes, more than the " +
-						std::to_string(flat_tree_limit) + " a flattened tree may be");
-	std::vector<char> tree;
-	std::string why = image_inflate(s.bytes.get() + e.offset, e.size, e.compression, flat_tree_limit, tree);
-	if (!why.empty())
-		throw tool_error(where, why);
-	return dt_from_bytes(where, std::move(tree));
-}
-} // namespace
-
-dt_source dt_open_source(const std::string &path, const std::vector<std::string> &include_dirs,
-			 const std::string &node_path)
-{
-	dt_source s;
-	s.name = path == "-" ? stdin_name : path;
-	if (path == "-")
-		return dt_open_source_bytes(path, dt_read_stdin(), include_dirs);
-	if (is_directory(path) || !map_image(s, path)) {
-		s.single = dt_load(path, include_dirs, node_path);
-		return from_blob(std::move(s));
-	}
 	s.entries = true;
 	take_layout(s);
 	// A block device of one tree reads as that tree, as far as its totalsize.
@@ -135,28 +129,26 @@ dt_source dt_open_source(const std::string &path, const std::vector<std::string>
 	return s;
 }
 
-dt_source dt_open_source_bytes(const std::string &path, std::vector<char> bytes,
-			       const std::vector<std::string> &include_dirs)
+dt_source dt_open_input(dt_input in, const std::vector<std::string> &include_dirs, const std::string &node_path)
 {
 	dt_source s;
-	s.name = path == "-" ? stdin_name : path;
-	if (!is_android_image(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size())) {
-		s.single = dt_load_bytes(path, std::move(bytes), include_dirs);
+	s.name = in.path == "-" ? stdin_name : in.path;
+	if (in.directory || !is_android_image(reinterpret_cast<const unsigned char *>(in.bytes.data()), in.bytes.size())) {
+		s.single = dt_load(std::move(in), include_dirs, node_path);
 		return from_blob(std::move(s));
 	}
 	s.entries = true;
-	s.size = bytes.size();
-	s.bytes = own(std::move(bytes));
+	s.size = in.bytes.size();
+	s.bytes = own(std::move(in.bytes));
 	take_layout(s);
 	return s;
 }
 
-dt_source dt_single_source(dt_blob blob)
+dt_source dt_open_source(const std::string &path, const std::vector<std::string> &include_dirs,
+			 const std::string &node_path)
 {
-	dt_source s;
-	s.name = blob.path;
-	s.single = std::move(blob);
-	return s;
+	std::optional<dt_source> image = dt_open_image(path);
+	return image ? std::move(*image) : dt_open_input(dt_read(path), include_dirs, node_path);
 }
 
 size_t dt_entry_count(const dt_source &s)

@@ -9,6 +9,7 @@
 #include "dt_input.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,20 @@ struct dt_source {
 	dt_blob single;
 };
 
-// Opens path ("-": standard input) as dt_load reads it; an image's header is
-// checked here (a tool_error names the file and, when there is one, the entry).
+// A regular file or a block device that holds an image, mapped read-only
+// with its layout read (a block device of plain trees too); nothing when path
+// is anything else, which dt_read then reads as any input. Throws tool_error
+// naming the file and, when there is one, the entry.
+std::optional<dt_source> dt_open_image(const std::string &path);
+
+// An input already read (dt_read): an image's bytes, or the tree dt_load
+// makes of it, which may be trees laid end to end.
+dt_source dt_open_input(dt_input in, const std::vector<std::string> &include_dirs = {},
+			const std::string &node_path = "");
+
+// dt_open_image, else dt_open_input(dt_read(path)).
 dt_source dt_open_source(const std::string &path, const std::vector<std::string> &include_dirs = {},
 			 const std::string &node_path = "");
-
-// The same for the bytes already read from path ("-": standard input).
-dt_source dt_open_source_bytes(const std::string &path, std::vector<char> bytes,
-			       const std::vector<std::string> &include_dirs = {});
-
-// A tree already loaded, as an input of one entry.
-dt_source dt_single_source(dt_blob blob);
 
 size_t dt_entry_count(const dt_source &s);
 

@@ -16,6 +16,8 @@ extern "C" {
 #include <libfdt.h>
 }
 
+const char qv7042_compatible[] = "qv7042,adsp";
+
 namespace {
 std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
 {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The binding's compatible string: the chip's node is the one that has it.
+extern const char qv7042_compatible[];
+
 // Something about the chosen node the user should hear. A note with a kind is
 // also a finding of check (kind "node"); one without is only a warning.
 struct node_note {
