@@ -9,8 +9,8 @@
 // NODES (little-endian): "QV7042ND", u32 count, then per node u32 index, u32
 // property count, per property u32 name length, name, u32 value length, value.
 // HOST: "QV7042HR", u32 count, then per node u32 index, i32 rc, u32 size, u32
-// allocations, the 1104 bytes (zero when no block came back), u32 line count,
-// per line u32 length and the line as "<L>text".
+// allocations, the block's QV7042_ADSP_CONFIG_SIZE bytes (zero when no block came
+// back), u32 line count, per line u32 length and the line as "<L>text".
 #include "differential_gen.h"
 #include "prop_script.h"
 

@@ -1,5 +1,5 @@
 // Fuzz target for block files, as `qv7042-dts decode` and `diff` read them: the
-// input, cut or zero-padded to the block size (1104 bytes), is a block. It must decode (text and
+// input, cut or zero-padded to QV7042_ADSP_CONFIG_SIZE bytes, is a block. It must decode (text and
 // JSON) and compare: with itself, no field differs; with the zero block, exactly
 // the fields that hold a non-zero byte do. (A file of another size is refused
 // before any of this; the tool's bad-input table checks that.)

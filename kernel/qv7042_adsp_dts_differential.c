@@ -327,7 +327,7 @@ static int parse_node(long out, struct device_node *np, u32 index)
 	wrc = wrc ?: host_write_u32(out, (u32)rc);
 	wrc = wrc ?: host_write_u32(out, size);
 	wrc = wrc ?: host_write_u32(out, (u32)n);
-	/* The block's size is the module's own claim; only 1104 bytes are read. */
+	/* The size the module returns is its own claim; only QV7042_ADSP_CONFIG_SIZE bytes are read. */
 	wrc = wrc ?: host_write(out, rc == 0 && block ? (const void *)block : zero, sizeof(zero));
 	if (rc == 0)
 		kfree(block);

@@ -1,5 +1,6 @@
-// The catalogue of the node's properties, the RX FOD set names and the FOD
-// columns: constant data only, checked against the block's declaration at build time.
+// The catalogue of the node's properties, built from its rows (qv7042_prop_rows.h),
+// the RX FOD set names and the FOD columns: constant data only, checked against
+// the block's declaration at build time.
 #include "qv7042_props.h"
 
 namespace {
@@ -34,19 +35,6 @@ template <size_t N> struct qv7042_byte_array<u8[N]> {
 #define QV7042_LIST(prop, field, step) \
 	{ prop, #field, QV7042_OFFSET(field), sizeof(QV7042_TYPE(field)), 0, QV7042_PROP_STRINGS, step, 0 }
 
-// The nine sets in index order; each property name is its enumerator's name in
-// lower case (checked below).
-#define QV7042_RX_FOD_SETS(X)                              \
-	X(RX_FOD_5V_5V_COMMON, "rx_fod_5v_5v_common")     \
-	X(RX_FOD_9V_5V_COMMON, "rx_fod_9v_5v_common")     \
-	X(RX_FOD_9V_5V_TQ57N, "rx_fod_9v_5v_tq57n")       \
-	X(RX_FOD_9V_5V_RZ19K, "rx_fod_9v_5v_rz19k")       \
-	X(RX_FOD_15V_9V_COMMON, "rx_fod_15v_9v_common")   \
-	X(RX_FOD_15V_9V_TQ57N, "rx_fod_15v_9v_tq57n")     \
-	X(RX_FOD_20V_15V_COMMON, "rx_fod_20v_15v_common") \
-	X(RX_FOD_20V_15V_VE741, "rx_fod_20v_15v_ve741")   \
-	X(RX_FOD_20V_15V_TQ57N, "rx_fod_20v_15v_tq57n")
-
 // One text per set, so the name table and the set rows hold the very same strings.
 #define QV7042_SET_TEXT(gear, name) constexpr char gear##_text[] = name;
 QV7042_RX_FOD_SETS(QV7042_SET_TEXT)
@@ -61,66 +49,7 @@ QV7042_RX_FOD_SETS(QV7042_SET_TEXT)
 constexpr const char *g_qv7042_rx_fod_summary[RX_FOD_END] = { QV7042_RX_FOD_SETS(QV7042_SET_NAME) };
 
 constexpr qv7042_prop qv7042_props[QV7042_PROP_COUNT] = {
-	// Basic thresholds: read first, though they sit after the TX FOD words.
-	QV7042_U32("rx_ss_good_lth", rx_ss_good_lth, 110, QV7042_STEP_BASIC_PARA),
-	QV7042_U32("full_bridge_ith", full_bridge_ith, 200, QV7042_STEP_BASIC_PARA),
-	QV7042_U32("product_isolation", product_isolation, 0, QV7042_STEP_BASIC_PARA),
-	QV7042_U32("tx_ping_ocp_th", tx_ping_ocp_th, 2500, QV7042_STEP_BASIC_PARA),
-	// The RX FOD sets, a prefix of this order.
-	QV7042_RX_FOD_SETS(QV7042_SET)
-	QV7042_LIST("fod_para_group", multi_tx_config, QV7042_STEP_RX_FOD_PARA_GROUP),
-	// The LDO chain: each array is read only when the one before it was.
-	QV7042_U8("rx_ldo_cfg_5v", rx_ldo_cfg_5v, QV7042_STEP_LDO_CFG),
-	QV7042_U8("rx_ldo_cfg_9v", rx_ldo_cfg_9v, QV7042_STEP_LDO_CFG),
-	QV7042_U8("rx_ldo_cfg_sc", rx_ldo_cfg_sc, QV7042_STEP_LDO_CFG),
-	// The 29 wiring words, in block order, each named after its field.
-	QV7042_WIRE(gpio_en_type),
-	QV7042_WIRE(gpio_en),
-	QV7042_WIRE(gpio_en_pmic_index),
-	QV7042_WIRE(gpio_en_valid_val),
-	QV7042_WIRE(gpio_en_vol_src_type),
-	QV7042_WIRE(gpio_sleep_en_type),
-	QV7042_WIRE(gpio_sleep_en),
-	QV7042_WIRE(gpio_sleep_en_pmic_index),
-	QV7042_WIRE(gpio_sleep_en_vol_src_type),
-	QV7042_WIRE(gpio_pwr_good_type),
-	QV7042_WIRE(gpio_pwr_good),
-	QV7042_WIRE(gpio_pwr_good_pmic_index),
-	QV7042_WIRE(gpio_pwr_good_vol_src_type),
-	QV7042_WIRE(i2c_instance),
-	QV7042_WIRE(i2c_reg),
-	QV7042_WIRE(irq_type),
-	QV7042_WIRE(irq_pmic_index),
-	QV7042_WIRE(irq_slave_id),
-	QV7042_WIRE(irq_base_reg),
-	QV7042_WIRE(irq_pim_mask),
-	QV7042_WIRE(irq_gpio_num),
-	QV7042_WIRE(irq_power_source),
-	QV7042_WIRE(enhance_ping_irq_type),
-	QV7042_WIRE(enhance_ping_irq_pmic_index),
-	QV7042_WIRE(enhance_ping_irq_slave_id),
-	QV7042_WIRE(enhance_ping_irq_base_reg),
-	QV7042_WIRE(enhance_ping_irq_pim_mask),
-	QV7042_WIRE(enhance_ping_irq_gpio_num),
-	QV7042_WIRE(enhance_ping_irq_power_source),
-	QV7042_U8("dummy_config", dummy_config, QV7042_STEP_DUMMY_CONFIG),
-	// Read by the shared parsers, which name them themselves; listed for the
-	// tools that need every property of the node.
-	QV7042_LIST("rx_temp_para", temp_para, QV7042_STEP_RX_TEMP_PARA),
-	QV7042_LIST("rx_time_para", time_para, QV7042_STEP_RX_TIME_PARA),
-	QV7042_U8("rx_epp_cail_ploss", rx_epp_cail_ploss, QV7042_STEP_EPP_PLOSS),
-	QV7042_U8("rx_epp_pt_ploss", rx_epp_pt_ploss, QV7042_STEP_EPP_PLOSS),
-	// TX FOD: "tx_fod_fop_th" fills tx_fod_fop, the one field not named after its property.
-	QV7042_U32("tx_q_limit", tx_q_limit, 0, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_en", tx_fod_en, 0, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_fop_th", tx_fod_fop, 1300, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_lv_cur", tx_fod_lv_cur, 1050, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_hv_cur", tx_fod_hv_cur, 800, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_voltage", tx_fod_voltage, 7000, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_trig_cnt", tx_fod_trig_cnt, 5, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U32("tx_fod_pre_trig_cnt", tx_fod_pre_trig_cnt, 3, QV7042_STEP_TX_FOD_PARA),
-	QV7042_U8("tx_fod_th", tx_fod_th, QV7042_STEP_TX_FOD_PARA),
-	QV7042_LIST("rx_mode_cfg_para", mode_cfg_para, QV7042_STEP_RX_MODE_CFG_PARA),
+#include "qv7042_prop_rows.h"
 };
 
 // The pair of a column is its enumerator's tail in lower case (checked below).

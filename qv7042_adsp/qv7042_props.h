@@ -1,7 +1,8 @@
 /* The chip node's properties as one table (name, block field, offset, size,
  * default, the step that reads it), beside the RX FOD set names, the four FOD
  * columns and the lowest refused TX version. C-compatible constant data: the
- * module's steps walk it, and so do the host tool, the fuzzers and the binding check. */
+ * module's steps walk it, and so do the host tool, the fuzzers and the binding check.
+ * The rows themselves are written in qv7042_prop_rows.h. */
 #ifndef QV7042_PROPS_H
 #define QV7042_PROPS_H
 
@@ -51,7 +52,34 @@ struct qv7042_prop {
 	u8 is_signed;      /* a word whose field is an int */
 };
 
-#define QV7042_PROP_COUNT 61
+/* The nine RX FOD sets in index order, with their property names; each name is
+ * its enumerator's in lower case (checked in qv7042_props.cpp). */
+#define QV7042_RX_FOD_SETS(X)                              \
+	X(RX_FOD_5V_5V_COMMON, "rx_fod_5v_5v_common")     \
+	X(RX_FOD_9V_5V_COMMON, "rx_fod_9v_5v_common")     \
+	X(RX_FOD_9V_5V_TQ57N, "rx_fod_9v_5v_tq57n")       \
+	X(RX_FOD_9V_5V_RZ19K, "rx_fod_9v_5v_rz19k")       \
+	X(RX_FOD_15V_9V_COMMON, "rx_fod_15v_9v_common")   \
+	X(RX_FOD_15V_9V_TQ57N, "rx_fod_15v_9v_tq57n")     \
+	X(RX_FOD_20V_15V_COMMON, "rx_fod_20v_15v_common") \
+	X(RX_FOD_20V_15V_VE741, "rx_fod_20v_15v_ve741")   \
+	X(RX_FOD_20V_15V_TQ57N, "rx_fod_20v_15v_tq57n")
+
+/* One enumerator per row of the catalogue, so the count is the rows' own. */
+#define QV7042_U32(prop, field, def, step) QV7042_ROW_##field
+#define QV7042_WIRE(field) QV7042_ROW_##field
+#define QV7042_U8(prop, field, step) QV7042_ROW_##field
+#define QV7042_LIST(prop, field, step) QV7042_ROW_##field
+#define QV7042_SET(gear, name) QV7042_ROW_##gear,
+enum qv7042_prop_row {
+#include "qv7042_prop_rows.h"
+	QV7042_PROP_COUNT
+};
+#undef QV7042_U32
+#undef QV7042_WIRE
+#undef QV7042_U8
+#undef QV7042_LIST
+#undef QV7042_SET
 
 /* Every property of the node, in the order a parse reads them when all are present. */
 extern const struct qv7042_prop qv7042_props[QV7042_PROP_COUNT];

@@ -17,6 +17,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -185,6 +187,12 @@ std::string node_spec_check(std::string &value)
 			     : "";
 }
 
+// -o '' is the same mistake; - is standard output, as for INPUT.
+std::string output_spec_check(std::string &value)
+{
+	return value.empty() ? "is empty: give a file, or - for standard output" : "";
+}
+
 // Each of these takes exactly one value per flag, so it can stand anywhere on
 // the line (before INPUT too) without swallowing the next argument.
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
@@ -231,7 +239,8 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse /proc/device-tree\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
-	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
+	cmd->add_option("-o,--output", o.output, "write the raw block to FILE (- for standard output)")
+		->check(CLI::Validator(output_spec_check, ""));
 	add_format_option(cmd, o, "hex (default), json, or bin (raw bytes)", { "hex", "json", "bin" });
 	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
 		->check(log_mask_check());
@@ -298,10 +307,26 @@ CLI::App *add_node(CLI::App &app, options &o)
 	add_tree_options(cmd, o);
 	return cmd;
 }
+// A descriptor 0 to 2 closed at start would be taken by the next file or pipe
+// opened, and a child would read or write that as its own stdin or stdout.
+// /dev/null, read-only, holds each place: a read finds nothing, a write fails
+// as on a closed descriptor.
+void hold_standard_descriptors()
+{
+	for (int fd = 0; fd <= 2; fd++)
+		if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+			int null = open("/dev/null", O_RDONLY);
+			if (null >= 0 && null != fd) {
+				dup2(null, fd);
+				close(null);
+			}
+		}
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+	hold_standard_descriptors();
 	CLI::App app{ "qv7042-dts: the QV7042 ADSP parameter block of a device tree", "qv7042-dts" };
 	app.footer("Examples:\n"
 		   "  qv7042-dts parse examples/board.dts\n"

@@ -1,13 +1,12 @@
 /* Fixed-width types shared by the freestanding code, its C glue and host tools.
  * Built from the compiler's own type macros, so no libc or kernel header is needed;
- * they name the same types as the kernel's u8/u32/s32, and a repeated identical
+ * they name the same types as the kernel's u8/u32, and a repeated identical
  * typedef is valid C11 and C++. */
 #ifndef KERNEL_TYPES_H
 #define KERNEL_TYPES_H
 
 typedef __UINT8_TYPE__ u8;
 typedef __UINT32_TYPE__ u32;
-typedef __INT32_TYPE__ s32;
 typedef __SIZE_TYPE__ size_t;
 
 #if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__

@@ -15,11 +15,6 @@ enum {
 	LOG_ERR = 1,
 	LOG_WARNING = 2,
 	LOG_INFO = 4,
-	LOG_DEBUG = 8,
-	LOG_DEBUG1 = 16,
-	LOG_DEBUG2 = 32,
-	LOG_DEBUG3 = 64,
-	LOG_DEBUG4 = 128,
 };
 
 /* The mask is read afresh for every message, as a relaxed atomic load: someone

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # kernel/differential: generated nodes parsed on the host and in each kernel of the harness,
-# node by node the same 1104 bytes, return value, allocations and log lines, or a .dts of
+# node by node the same block, return value, allocations and log lines, or a .dts of
 # the node with both results.
 """Generates nodes (fuzz/differential_nodes: seeded, and the inputs of a corpus directory),
 parses them on the host, boots each chosen kernel once to parse them there (the kernel's

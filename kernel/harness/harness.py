@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The harness behind kernel/run: builds the modules for one of three arm64 Linux 6.1 kernels,
 # boots it under qemu with the chip node of every case file, and writes what the kernel gave.
-"""Writes, for every case file, OUTDIR/<base>.bin (the 1104 bytes the in-kernel caller
+"""Writes, for every case file, OUTDIR/<base>.bin (the block the in-kernel caller
 received) and OUTDIR/<base>.log (the module's kernel log lines of that parse, "<L>text").
 
 --kernel debian (the default) is Debian's own arm64 kernel, downloaded once into

@@ -8,6 +8,7 @@ import tempfile
 from dataclasses import dataclass
 
 from commands import HarnessError, log
+from verdict import BLOCK_SIZE
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # What a build of the modules reads of the checkout.
@@ -23,11 +24,11 @@ RELEASED = "\tkfree(di);\n\treturn 0;\n"
 LIVE_LEFT = ("objects live after the parses: slab accounting",
              r"after 'freed', objects of the product modules left: \{'kmalloc-4k': \d+\}")
 RELEASES = ("releases counted at the allocators' entry points",
-            r"caller's end line ' rc=0 size=1104 allocs=2 frees=0'")
+            rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=2 frees=0'")
 SLAB_COUNTS = ("objects in use before and after the stress loop",
                r"kmalloc-4k: \d+ objects in use after the stress loop, \d+ before")
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
-                    r"caller's end line ' rc=0 size=1104 allocs=3 frees=2'")
+                    rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
 # The shared table parser's row of numbers, a local array; where the temperature table's
 # four numbers are handed to its record (the lambda is inlined, so the pointer is known

@@ -1,8 +1,9 @@
-// The block's layout as the tests know it: one table, written out from the
-// binding's documentation of the block and kept apart from the module's own
-// catalogue on purpose, so a test compares the module with an independent copy.
-#ifndef TESTS_CORE_LAYOUT_TABLE_H
-#define TESTS_CORE_LAYOUT_TABLE_H
+// The block's layout as the tests know it: every field and gap with its offset,
+// size, property, default and place in the read order, written out by hand and
+// kept apart from the module's catalogue on purpose, so a test compares the
+// module with an independent copy.
+#ifndef TESTS_COMMON_LAYOUT_TABLE_H
+#define TESTS_COMMON_LAYOUT_TABLE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,14 @@
 // naming the file, side or word at fault and saying why (then, for cpp or dtc,
 // their message and the tool's hint), exit status 2, nothing on stdout, and no file left behind in the
 // directory of the run (no output, no temporary) nor one removed.
+#include "layout_table.h"
 #include "tool_run.h"
 
 #include "trees.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,14 @@ tool_call including(const std::string &header, std::initializer_list<std::string
 tool_call decode_of(size_t size)
 {
 	return { { "decode", "block.bin" }, "", {}, { { "block.bin", byte_string(size, '\x5a') } }, {}, {} };
+}
+
+// decode's reason for a file of the block's size plus grow bytes, kept for the table's life.
+const char *not_a_block(long grow)
+{
+	static std::map<long, std::string> reasons;
+	size_t n = layout_block_size() + grow;
+	return reasons.emplace(grow, "not a block: " + std::to_string(n) + " bytes").first->second.c_str();
 }
 
 const char bad_tree[] = "invalid device tree blob";
@@ -339,10 +349,10 @@ const bad_input_case cases[] = {
 		  return c;
 	  },
 	  "out", "is a directory", nullptr, true },
-	{ "decode_block_one_byte_short", [] { return decode_of(1103); }, "block.bin",
-	  "not a block: 1103 bytes" },
-	{ "decode_block_one_byte_long", [] { return decode_of(1105); }, "block.bin",
-	  "not a block: 1105 bytes" },
+	{ "decode_block_one_byte_short", [] { return decode_of(layout_block_size() - 1); }, "block.bin",
+	  not_a_block(-1) },
+	{ "decode_block_one_byte_long", [] { return decode_of(layout_block_size() + 1); }, "block.bin",
+	  not_a_block(1) },
 	{ "decode_empty_block", [] { return decode_of(0); }, "block.bin", "not a block: 0 bytes" },
 };
 

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, DecodeGivesBackTheNode,
 
 TEST(Decode, RejectsAnythingButABlock)
 {
-	for (size_t n : { 0, 1103, 1105 }) {
+	for (size_t n : { size_t(0), layout_block_size() - 1, layout_block_size() + 1 }) {
 		std::string path = write_scratch("size" + std::to_string(n) + ".bin", std::string(n, 'x'));
 		EXPECT_THROW(load_block_file(path), std::exception) << n << " bytes";
 		EXPECT_THROW(decode_json(std::vector<unsigned char>(n)), std::exception) << n << " bytes";

@@ -66,6 +66,18 @@ std::string broken_link(const std::string &dir, const std::string &name)
 	return "";
 }
 
+// What gcc's cpp reads from the environment that would change which of its
+// parts it runs (COMPILER_PATH, GCC_EXEC_PREFIX), which headers it finds
+// beyond -nostdinc and the -I given (CPATH and the per-language paths), what
+// it writes besides its output (DEPENDENCIES_OUTPUT, SUNPRO_DEPENDENCIES), or
+// how its messages read (GCC_EXTRA_DIAGNOSTIC_OUTPUT; GCC_COMPARE_DEBUG runs
+// it twice): a source compiles the same whoever runs the tool.
+const std::vector<std::string> cpp_dropped_environment = {
+	"COMPILER_PATH",	"GCC_EXEC_PREFIX",   "LIBRARY_PATH",	     "CPATH",
+	"C_INCLUDE_PATH",	"CPLUS_INCLUDE_PATH", "OBJC_INCLUDE_PATH",   "DEPENDENCIES_OUTPUT",
+	"SUNPRO_DEPENDENCIES", "GCC_COMPARE_DEBUG", "GCC_EXTRA_DIAGNOSTIC_OUTPUT",
+};
+
 // The two directories a kernel tree's .dts files are compiled with.
 const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
 
@@ -227,7 +239,7 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 		cpp.push_back(d);
 	}
 	cpp.insert(cpp.end(), { "-undef", "-D__DTS__", "-x", "assembler-with-cpp", path });
-	program_result r = run_program(cpp, path == "-" ? text : "");
+	program_result r = run_program(cpp, path == "-" ? text : "", cpp_dropped_environment);
 	if (r.status != 0)
 		failed(where, "cpp", r, dirs);
 	// dtc's own /include/ is searched in the same directories.

@@ -13,10 +13,16 @@
 // under a child of the root (a fragment).
 bool dt_overlay_mark(const void *fdt, int node, int depth);
 
+// A tree that is an overlay: it has /__fixups__, or a fragment with __overlay__.
+bool dt_is_overlay(const dt_blob &blob);
+
 // The base with each overlay applied in turn; overlays are loaded like any
 // input (so sources go through cpp with the include directories). Throws
 // tool_error naming the overlay that could not be applied.
 dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays,
 			  const std::vector<std::string> &include_dirs);
+
+// One overlay already loaded, checked first (dt_overlay_check.h).
+dt_blob dt_apply_overlay(dt_blob base, const dt_blob &overlay);
 
 #endif

@@ -6,10 +6,18 @@
 
 #include "host/host_env.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// arm64 Linux maps at most this much of the flattened tree it boots from
+// (MAX_FDT_SIZE in arch/arm64/include/asm/boot.h): no input tree is larger.
+inline constexpr size_t dt_max_blob = 2u << 20;
+// Linux unflattens no node deeper than this (FDT_MAX_DEPTH in
+// drivers/of/fdt.c), an overlay's included; real trees stay near ten.
+inline constexpr int dt_max_depth = 64;
 
 // Reads a whole file; throws tool_error with the system's reason (or "is a
 // directory").
