@@ -7,6 +7,7 @@
 // make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...
 #include "hostile_trees.h"
 #include "prop_script.h"
+#include "trees.h"
 
 #include "../tools/input/dt_input.h"
 #include "../tools/input/dt_util.h"
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
 	// Overlays crafted against libfdt's overlay code, for the input target.
 	std::vector<named_text> crafted = crafted_overlay_blobs();
 	for (const named_text &source : crafted_overlay_sources()) {
-		std::vector<char> blob = dt_compile_text(source.name, source.text).data;
+		std::vector<char> blob = compile_dts_text(source.text).data;
 		crafted.push_back({ source.name, std::string(blob.begin(), blob.end()) });
 	}
 	for (const named_text &c : crafted) {

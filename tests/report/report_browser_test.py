@@ -16,10 +16,12 @@ show their markup as text.
 The real board is Debian's linux-source-6.1 sdm845-db845c, compiled with the
 kernel's own include paths, with the chip added on its i2c10 by an overlay.
 
-Chromium's cost (measured on the shared 15-core build machine): starting it
-takes about 1 s, each page loads in 0.1 to 0.5 s, and the whole suite,
-screenshots, the unpacking of linux-source's tree and the tool's runs included,
-about 20 to 40 s. The time of each part is printed at the end.
+Chromium's cost, measured with `make test-report` on the shared 15-core
+machine while others built: starting it takes 1 to 1.7 s, a page loads in 0.06
+to 0.2 s; the checks and screenshots of a page take 2 to 6 s (the whole page
+shot at up to 1280x16000, its PNG read back), unpacking linux-source's qcom
+tree about 8.5 s, and the whole target about 45 s (22 s of CPU). The time of
+each part is printed at the end, to keep the suite's budget in view.
 
 Usage: report_browser_test.py TOOL SOURCE_DIR LINUX_SOURCE_TARBALL [SHOT_DIR]
 SHOT_DIR, when given, keeps the screenshots (PNG) for a person to look at.
@@ -321,24 +323,28 @@ def load(driver, name, path):
     return elapsed
 
 
+def shoot(driver, name, what, suffix, dark):
+    png = driver.get_screenshot_as_png()
+    not_blank(png, what, name, dark)
+    if SHOTS:
+        with open(os.path.join(SHOTS, f"{name}-{suffix}.png"), "wb") as f:
+            f.write(png)
+
+
 def screenshots(driver, name, expect):
+    # The whole page in the light scheme; the dark scheme and print on its
+    # first 2000 pixels (head, findings, the first charts), which is what
+    # tells whether they took effect, at a fraction of the cost.
     height = driver.execute_script("return document.documentElement.scrollHeight")
     driver.set_window_size(1280, min(height + 40, 16000))
-    for scheme, dark in (("light", False), ("dark", True)):
-        driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                               {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-        png = driver.get_screenshot_as_png()
-        not_blank(png, f"the page ({scheme})", name, dark)
-        if SHOTS:
-            with open(os.path.join(SHOTS, f"{name}-{scheme}.png"), "wb") as f:
-                f.write(png)
+    shoot(driver, name, "the page (light)", "light", False)
+    driver.set_window_size(1280, 2000)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    shoot(driver, name, "the page (dark)", "dark", True)
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                            {"media": "print", "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-    png = driver.get_screenshot_as_png()
-    not_blank(png, "the page in print (with a dark scheme asked for)", name, False)
-    if SHOTS:
-        with open(os.path.join(SHOTS, f"{name}-print.png"), "wb") as f:
-            f.write(png)
+    shoot(driver, name, "the page in print (with a dark scheme asked for)", "print", False)
     pdf = driver.execute_cdp_cmd("Page.printToPDF", {})["data"]
     if len(pdf) < 10000:
         fail(name, f"printing gave {len(pdf)} bytes of PDF")

@@ -23,7 +23,7 @@ std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag)
 {
 	report_side s;
-	s.input = input;
+	s.input = input == "-" ? stdin_name : input;
 	tree_options t = o;
 	t.block_file = true;
 	chip_node c = open_chip_node(input, t);
@@ -42,7 +42,7 @@ report_side load_report_side(const std::string &input, const tree_options &o, co
 		return s;
 	}
 	if (!c.absent.empty())
-		throw tool_error((input == "-" ? stdin_name : input) + " (" + o.side + ")",
+		throw tool_error(s.input + " (" + o.side + ")",
 				 c.absent + ": the module builds no block for it, so there is nothing to draw");
 	check_report r = check_node(c.blob, c.offset, c.notes);
 	write_node_warnings(std::cerr, c.blob.path, r.warnings);
