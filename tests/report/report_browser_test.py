@@ -16,10 +16,12 @@ show their markup as text.
 The real board is Debian's linux-source-6.1 sdm845-db845c, compiled with the
 kernel's own include paths, with the chip added on its i2c10 by an overlay.
 
-Chromium's cost (measured on the shared 15-core build machine): starting it
-takes about 1 s, each page loads in 0.1 to 0.5 s, and the whole suite,
-screenshots, the unpacking of linux-source's tree and the tool's runs included,
-about 20 to 40 s. The time of each part is printed at the end.
+Chromium's cost, measured with `make test-report` on the shared 15-core
+machine while others built: starting it takes 1 to 1.7 s, a page loads in 0.06
+to 0.2 s; the checks and screenshots of a page take 2 to 6 s (the whole page
+shot at up to 1280x16000, its PNG read back), unpacking linux-source's qcom
+tree about 8.5 s, and the whole target about 45 s (22 s of CPU). The time of
+each part is printed at the end, to keep the suite's budget in view.
 
 Usage: report_browser_test.py TOOL SOURCE_DIR LINUX_SOURCE_TARBALL [SHOT_DIR]
 SHOT_DIR, when given, keeps the screenshots (PNG) for a person to look at.

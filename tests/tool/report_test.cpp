@@ -193,5 +193,9 @@ TEST(Report, OutputFileHoldsWhatStdoutGets)
 		return page.substr(page.find("<section id=\"charts\">"));
 	};
 	EXPECT_EQ(charts(b.out), charts(out.out));
+	// A tree on standard input is named as the other commands name it.
+	tool_result in = run_tool({ "report", "-" }, chip_tree);
+	ASSERT_EQ(in.status, 0) << in.err;
+	EXPECT_NE(in.out.find("<dt>input</dt><dd>standard input</dd>"), std::string::npos);
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct report_side {
-	std::string input;                   // as given on the command line
+	std::string input;                   // as given ("standard input" for -)
 	bool block_file = false;             // a captured block: no node, no findings
 	std::string node;                    // the node's path (a tree)
 	std::vector<std::string> compatible; // the node's compatible strings
