@@ -54,7 +54,7 @@ bool is_read_by_parse(const char *name)
 std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 {
 	std::vector<fuzz_prop> props;
-	for (const dt_property &p : dt_properties(fdt, node)) {
+	for (const host_fdt_property &p : host_fdt_list_properties(fdt, node)) {
 		*relevant = *relevant || is_read_by_parse(p.name);
 		props.push_back({ p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len) });
 	}

@@ -3,26 +3,20 @@
 #include "report_side.h"
 
 #include "tools/check/observe.h"
+#include "tools/input/dt_util.h"
 #include "tools/parse_run.h"
 #include "tools/tool_error.h"
 
 #include <libfdt.h>
 
-#include <cstring>
 #include <iostream>
 
 namespace {
 std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 {
 	int len = 0;
-	const char *p = static_cast<const char *>(fdt_getprop(blob.data.data(), node, "compatible", &len));
-	std::vector<std::string> out;
-	for (int i = 0; p && i < len;) {
-		std::string s(p + i, strnlen(p + i, len - i));
-		i += (int)s.size() + 1;
-		out.push_back(s);
-	}
-	return out;
+	const void *p = fdt_getprop(blob.data.data(), node, "compatible", &len);
+	return p ? dt_strings(p, (size_t)len) : std::vector<std::string>();
 }
 } // namespace
 
