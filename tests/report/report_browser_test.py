@@ -204,6 +204,7 @@ for (const el of document.querySelectorAll('[data-field]')) {
             value: el.dataset.value, side: el.dataset.side === undefined ? null : el.dataset.side,
             chart: chart ? chart.closest('section').id : null,
             table: el.closest('table') ? el.closest('table').className : null,
+            changed: el.hasAttribute('data-changed') || el.classList.contains('changed'),
             x: r.x + r.width / 2, y: r.y + r.height / 2, height: r.height,
             fill: getComputedStyle(el).fill});
 }
@@ -233,6 +234,11 @@ def check_values(name, marks, sides):
         elif json.loads(m["value"]) != want:
             fail(name, f"{m['field']}[{m['index']}] side {side}: data-value {m['value']} "
                        f"but decode --format json gives {json.dumps(want)}")
+        # A mark or cell is marked changed exactly where A and B differ.
+        differs = len(sides) == 2 and json_at(sides[0], m["field"], index) != json_at(sides[1], m["field"], index)
+        if m["changed"] != differs:
+            fail(name, f"{m['tag']} of {m['field']}[{m['index']}] side {side}: marked changed "
+                       f"{m['changed']}, but A and B {'differ' if differs else 'agree'} there")
 
 
 def check_block_table(name, marks, sides):
