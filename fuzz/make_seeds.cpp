@@ -5,7 +5,9 @@
 // broken ones) are skipped.
 //
 // make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...
+#include "hostile_trees.h"
 #include "prop_script.h"
+#include "trees.h"
 
 #include "../tools/input/dt_input.h"
 #include "../tools/input/dt_util.h"
@@ -52,7 +54,7 @@ bool is_read_by_parse(const char *name)
 std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 {
 	std::vector<fuzz_prop> props;
-	for (const dt_property &p : dt_properties(fdt, node)) {
+	for (const host_fdt_property &p : host_fdt_list_properties(fdt, node)) {
 		*relevant = *relevant || is_read_by_parse(p.name);
 		props.push_back({ p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len) });
 	}
@@ -68,6 +70,20 @@ int main(int argc, char **argv)
 	}
 	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3], block_dir = argv[4];
 	int dtbs = 0, nodes = 0, skipped = 0;
+
+	// Overlays crafted against libfdt's overlay code, for the input target.
+	std::vector<named_text> crafted = crafted_overlay_blobs();
+	for (const named_text &source : crafted_overlay_sources()) {
+		std::vector<char> blob = compile_dts_text(source.text).data;
+		crafted.push_back({ source.name, std::string(blob.begin(), blob.end()) });
+	}
+	for (const named_text &c : crafted) {
+		if (!write_file(dtb_dir + "/crafted_" + c.name + ".dtb", c.text.data(), c.text.size())) {
+			fprintf(stderr, "make_seeds: cannot write into %s\n", dtb_dir.c_str());
+			return 1;
+		}
+		dtbs++;
+	}
 
 	for (int i = 5; i < argc; i++) {
 		std::string name = seed_name(root, argv[i]);

@@ -6,16 +6,13 @@
 #include <linux/slab.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
-#include "qv7042_kzalloc.h"
 
 void *qv7042_kzalloc(size_t size);
 
-/* kzalloc for the C++ side, which passes the size as an argument: made as
- * kzalloc's inline makes it for a constant size (qv7042_kzalloc.h).
- */
+/* kzalloc for the C++ side, which cannot include the kernel's headers. */
 void *qv7042_kzalloc(size_t size)
 {
-	return qv7042_kzalloc_as_constant(size);
+	return kzalloc(size, GFP_KERNEL);
 }
 
 /* Defined in qv7042_adsp/qv7042_adsp_dts.cpp and documented where it is

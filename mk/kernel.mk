@@ -60,4 +60,4 @@ $(CHECKPATCH): $(CHECKPATCH_TARBALL)
 $(CHECKPATCH_TARBALL): | deps
 
 test-checkpatch: $(CHECKPATCH)
-	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c kernel/*.h
+	perl $(CHECKPATCH) --no-tree --quiet --ignore $(CHECKPATCH_IGNORE) -f kernel/*.c kernel/test/*.c kernel/test/*.h

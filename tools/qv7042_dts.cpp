@@ -9,6 +9,7 @@
 #include "tools/input/dt_input.h"
 #include "tools/node/node_text.h"
 #include "tools/block/output_target.h"
+#include "tools/report/report_page.h"
 #include "parse_run.h"
 #include "shown_text.h"
 #include "tool_error.h"
@@ -17,6 +18,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -25,7 +28,7 @@ namespace {
 struct options {
 	std::string input, input_b;
 	tree_options tree; // --node, -I, --overlay
-	std::vector<std::string> overlay_a, overlay_b; // diff's --overlay-a and --overlay-b
+	std::vector<std::string> overlay_a, overlay_b; // diff's --overlay-a and --overlay-b; report's --overlay-b
 	std::string output;
 	unsigned int log_mask = 7;
 	std::string format;
@@ -144,6 +147,34 @@ int run_diff(const options &o)
 	return d.empty() ? 0 : 1;
 }
 
+int run_report(const options &o)
+{
+	if (o.input == "-" && o.input_b == "-")
+		throw tool_error("command line", "INPUT and --against cannot both be standard input");
+	if (!o.overlay_b.empty() && o.input_b.empty())
+		throw tool_error("command line", "--overlay-b: applies to the tree of --against, which is not given");
+	// A path that cannot be written is reported before any input is read.
+	if (!o.output.empty())
+		check_output(o.output);
+	// With two inputs the node's errors name the side, as diff's do.
+	bool two = !o.input_b.empty();
+	tree_options ta = o.tree;
+	ta.side = two ? "A" : "";
+	report_side a = load_report_side(o.input, ta);
+	report_view v{ { &a } };
+	report_side b;
+	if (two) {
+		b = load_report_side(o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b, "B" }, "--overlay-b");
+		v.sides.push_back(&b);
+	}
+	std::string page = report_page(v, QV7042_DTS_VERSION);
+	if (!o.output.empty())
+		write_output(o.output, std::vector<unsigned char>(page.begin(), page.end()));
+	else
+		emit(page, false); // every string in it is escaped already, \xNN included
+	return 0;
+}
+
 int run_node(const options &o)
 {
 	chip_node c = open_chip_node(o.input, o.tree);
@@ -183,6 +214,12 @@ std::string node_spec_check(std::string &value)
 	return value.empty() ? "is empty: give a path, an alias or a label "
 			       "(or leave --node out for the one chip node)"
 			     : "";
+}
+
+// -o '' is the same mistake; - is standard output, as for INPUT.
+std::string output_spec_check(std::string &value)
+{
+	return value.empty() ? "is empty: give a file, or - for standard output" : "";
 }
 
 // Each of these takes exactly one value per flag, so it can stand anywhere on
@@ -231,7 +268,8 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse /proc/device-tree\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
-	cmd->add_option("-o,--output", o.output, "write the raw block to FILE");
+	cmd->add_option("-o,--output", o.output, "write the raw block to FILE (- for standard output)")
+		->check(CLI::Validator(output_spec_check, ""));
 	add_format_option(cmd, o, "hex (default), json, or bin (raw bytes)", { "hex", "json", "bin" });
 	cmd->add_option("--log-mask", o.log_mask, "the log tag's level mask for the call (default 7)")
 		->check(log_mask_check());
@@ -285,6 +323,34 @@ CLI::App *add_diff(CLI::App &app, options &o)
 	add_format_option(cmd, o, "text (default) or json");
 	return cmd;
 }
+CLI::App *add_report(CLI::App &app, options &o)
+{
+	CLI::App *cmd = app.add_subcommand("report", "Draw the node's block as one self-contained HTML page");
+	cmd->footer("The page: the input, node, compatible, tool version, block size and SHA-256;\n"
+		    "check's findings, linked to the fields they concern; the temperature, time and\n"
+		    "mode tables as curves, tx_fod_th as bars, the RX FOD sets as a heat map, the FOD\n"
+		    "groups as a table; then every field of the block by step. It loads nothing and\n"
+		    "runs no script. INPUT (and B) may also be a " + block_bytes + "-byte block file, as decode reads it.\n"
+		    "Exit status: 0 the page was written, 2 an error (nothing on stdout).\n"
+		    "Examples:\n"
+		    "  qv7042-dts report board.dts -o board.html\n"
+		    "  qv7042-dts report captured.bin -o captured.html\n"
+		    "  qv7042-dts report old.dts --against new.dts -o change.html\n"
+		    "  qv7042-dts report base.dtb --overlay tune.dtbo --against base.dtb -o tune.html\n"
+		    "  qv7042-dts report -I linux/include board.dts --node wlc > board.html\n");
+	cmd->add_option("INPUT", o.input,
+			"a .dts source, a .dtb blob, a live-tree directory (/proc/device-tree), "
+			"- for standard input, or a " + block_bytes + "-byte block file")
+		->required();
+	add_tree_options(cmd, o);
+	cmd->add_option("--against", o.input_b,
+			"B: draw this block or tree over INPUT's, marking every changed field");
+	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
+		->allow_extra_args(false);
+	cmd->add_option("-o,--output", o.output, "write the page to FILE");
+	return cmd;
+}
+
 CLI::App *add_node(CLI::App &app, options &o)
 {
 	CLI::App *cmd = app.add_subcommand("node", "Print the properties of the node the tool reads");
@@ -298,10 +364,26 @@ CLI::App *add_node(CLI::App &app, options &o)
 	add_tree_options(cmd, o);
 	return cmd;
 }
+// A descriptor 0 to 2 closed at start would be taken by the next file or pipe
+// opened, and a child would read or write that as its own stdin or stdout.
+// /dev/null, read-only, holds each place: a read finds nothing, a write fails
+// as on a closed descriptor.
+void hold_standard_descriptors()
+{
+	for (int fd = 0; fd <= 2; fd++)
+		if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+			int null = open("/dev/null", O_RDONLY);
+			if (null >= 0 && null != fd) {
+				dup2(null, fd);
+				close(null);
+			}
+		}
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+	hold_standard_descriptors();
 	CLI::App app{ "qv7042-dts: the QV7042 ADSP parameter block of a device tree", "qv7042-dts" };
 	app.footer("Examples:\n"
 		   "  qv7042-dts parse examples/board.dts\n"
@@ -309,6 +391,7 @@ int main(int argc, char **argv)
 		   "  qv7042-dts decode block.bin\n"
 		   "  qv7042-dts diff old.dts new.dts\n"
 		   "  qv7042-dts node board.dts\n"
+		   "  qv7042-dts report board.dts -o board.html\n"
 		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n"
 		   "Exit status: that of the subcommand; 2 when the command line is wrong.\n");
 	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
@@ -320,6 +403,7 @@ int main(int argc, char **argv)
 		{ add_check(app, o), run_check },
 		{ add_diff(app, o), run_diff },
 		{ add_node(app, o), run_node },
+		{ add_report(app, o), run_report },
 	};
 
 	try {

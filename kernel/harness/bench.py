@@ -1,7 +1,7 @@
 # kernel/run --bench: what a parse costs in a booted kernel, next to its floor (the
 # look-ups, the two zeroed allocations, the free of the working record and, at mask 7, one
 # _printk a line) and next to the bare property look-ups, with the log mask at 0 and at 7
-# (kernel/qv7042_adsp_dts_bench.c). A benchmark, not a test: the run fails when the
+# (kernel/test/qv7042_adsp_dts_bench.c). A benchmark, not a test: the run fails when the
 # benchmark cannot run, never on a time.
 import os
 import re

@@ -9,9 +9,11 @@ import subprocess
 
 from commands import HarnessError, jobs, log, run
 
-# The M= folder (kernel/), whose sources Kbuild builds, and the checkout.
+# The M= folder (kernel/), whose sources Kbuild builds, and the checkout. The product's
+# modules are built at its top, the test-only ones in TEST_DIR.
 KERNEL = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REPO = os.path.dirname(KERNEL)
+TEST_DIR = "test"
 # The modules the guest loads first, in load order, each with what modpost must have
 # recorded it depends on (so that the order is the dependency order).
 MODULES = [("tarvel", set()), ("adsp_wlc", {"tarvel"}),
@@ -37,15 +39,32 @@ EXPECTED_EXPORTS = dict(
     [("qv7042_adsp_parse_dts", "qv7042_adsp_dts")])
 
 
+def is_build_input(name):
+    return name in ("Kbuild", "cxx_object_check") or name.endswith((".c", ".cpp", ".h"))
+
+
 def kbuild_dir(path, names=None, kernel_dir=KERNEL):
-    """A directory of links to kernel/'s build inputs, so the checkout gets no output."""
+    """A directory of links to kernel/'s build inputs, so the checkout gets no output: the
+    top's, and (unless names picks some of the top's) those of TEST_DIR in a folder of its
+    own, where Kbuild writes the test-only modules."""
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     for name in os.listdir(kernel_dir):
-        if names is None and (name in ("Kbuild", "cxx_object_check") or
-                              name.endswith((".c", ".cpp", ".h"))) or names and name in names:
+        if names is None and is_build_input(name) or names and name in names:
             os.symlink(os.path.join(kernel_dir, name), os.path.join(path, name))
+    if names is None:
+        os.makedirs(os.path.join(path, TEST_DIR))
+        for name in os.listdir(os.path.join(kernel_dir, TEST_DIR)):
+            if is_build_input(name):
+                os.symlink(os.path.join(kernel_dir, TEST_DIR, name),
+                           os.path.join(path, TEST_DIR, name))
     return path
+
+
+def ko_path(kbuild, name):
+    """Where Kbuild writes a module: the product's at the top, the rest in TEST_DIR."""
+    return os.path.join(kbuild, name + ".ko") if name in PRODUCT else \
+        os.path.join(kbuild, TEST_DIR, name + ".ko")
 
 
 def make_modules(kernel, kbuild, src, targets):
@@ -67,13 +86,31 @@ def build_modules(kernel, work, src=REPO):
     names = [m for m, _ in MODULES] + [PLANTED[0], BENCH[0], DIFFERENTIAL[0]]
     if "kunit" in kernel.checkers:
         names.append(KUNIT)
-    kos = {m: os.path.join(kbuild, m + ".ko") for m in names}
+    kos = {m: ko_path(kbuild, m) for m in names}
     check_modules(kernel, kos, os.path.join(kbuild, "Module.symvers"))
     if kernel.objdump:
         check_instrumentation(kernel, kbuild)
     if "kasan" in kernel.checkers:
         check_shadow_offset(kernel, kbuild)
     return kos
+
+
+def module_objects(kbuild):
+    """{module: (path of its .ko, [paths of its objects])}, from what Kbuild recorded:
+    modules.order, and each module's .mod beside its .ko."""
+    found = {}
+    with open(os.path.join(kbuild, "modules.order")) as f:
+        kos = [os.path.join(kbuild, line.strip()) for line in f if line.strip()]
+    for ko in kos:
+        with open(os.path.splitext(ko)[0] + ".mod") as f:
+            objs = [os.path.join(kbuild, o) for o in f.read().split()]
+        found[os.path.splitext(os.path.basename(ko))[0]] = (ko, objs)
+    return found
+
+
+def cmd_file(obj):
+    """The .<object>.cmd file where Kbuild records an object's command, beside it."""
+    return os.path.join(os.path.dirname(obj), f".{os.path.basename(obj)}.cmd")
 
 
 # What KASAN's stack instrumentation adds to a compile line (clang's spelling).
@@ -92,18 +129,14 @@ def check_shadow_offset(kernel, kbuild):
         raise HarnessError("the KASAN kernel's .config has no CONFIG_KASAN_SHADOW_OFFSET")
     offset = re.compile(r"(-asan-mapping-offset=|-fasan-shadow-offset=)%s\b" % m.group(1))
     wrong, flat = [], []
-    for mod in os.listdir(kbuild):
-        if not mod.endswith(".mod"):
-            continue
-        with open(os.path.join(kbuild, mod)) as f:
-            objs = [os.path.basename(o) for o in f.read().split()]
+    for _, objs in module_objects(kbuild).values():
         for obj in objs:
-            with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+            with open(cmd_file(obj)) as f:
                 line = f.read()
             if not offset.search(line):
-                wrong.append(obj)
+                wrong.append(os.path.basename(obj))
             if "kasan-stack" in kernel.instrumentation and KASAN_STACK_FLAG not in line:
-                flat.append(obj)
+                flat.append(os.path.basename(obj))
     problems = []
     if wrong:
         problems.append(f"compiled without KASAN's shadow offset {m.group(1)} (Kbuild's "
@@ -296,15 +329,15 @@ def check_instrumentation(kernel, kbuild):
     one of DATA_ONLY. With "ubsan" (traps) or "ubsan-report" every C++ object's compile
     line must also have UBSAN's bounds options as the kernel has them, and the modules of
     UBSAN_TRAPPED must hold its traps, or its calls of the report."""
-    owner = {}
-    with open(os.path.join(kbuild, "modules.order")) as f:
-        kos = [os.path.splitext(os.path.basename(line.strip()))[0] for line in f if line.strip()]
-    for ko in kos:
-        with open(os.path.join(kbuild, ko + ".mod")) as f:
-            owner.update((os.path.basename(o), ko) for o in f.read().split())
+    owner, ko_paths, obj_paths = {}, {}, {}
+    for ko, (ko_path, objs) in module_objects(kbuild).items():
+        ko_paths[ko] = ko_path
+        for o in objs:
+            owner[os.path.basename(o)] = ko
+            obj_paths[os.path.basename(o)] = o
     groups = {}
     for obj in sorted(o for o in owner if o.endswith("_cxx.o")):
-        with open(os.path.join(kbuild, obj), "rb") as f:
+        with open(obj_paths[obj], "rb") as f:
             bitcode = f.read(4) == b"BC\xc0\xde"
         groups.setdefault(owner[obj] + ".ko" if bitcode else obj, []).append(obj)
     wants = kernel.instrumentation
@@ -314,19 +347,19 @@ def check_instrumentation(kernel, kbuild):
     trapped = set()
     for group, objs in groups.items():
         ko = owner[objs[0]]
-        path = os.path.join(kbuild, ko + ".ko")
+        path = ko_paths[ko]
         if ko not in listings:
             listings[ko] = functions(run([kernel.objdump, "-dr", "--no-show-raw-insn", path]))
             linked[ko] = text_symbols(kernel, path)
         # The objects' functions left in the module (LTO may inline some); which are
         # global the module says (LTO makes the unexported ones local).
         funcs = {n: listings[ko][n] for obj in objs
-                 for n in text_symbols(kernel, os.path.join(kbuild, obj))
+                 for n in text_symbols(kernel, obj_paths[obj])
                  if n in listings[ko] and not n.startswith("asan.")}
         if ubsan:
             need, refuse = UBSAN_FLAGS[ubsan]
             for obj in objs:
-                line = compile_line(kbuild, obj)
+                line = compile_line(obj_paths[obj])
                 problems += [f"{obj} compiled without {flag}" for flag in need
                              if flag not in line]
                 problems += [f"{obj} compiled with {flag}" for flag in refuse if flag in line]
@@ -360,7 +393,7 @@ def check_instrumentation(kernel, kbuild):
         log("  without, as allowed: " + "; ".join(allowed))
 
 
-def compile_line(kbuild, obj):
+def compile_line(obj):
     """The command Kbuild recorded for an object (its .<obj>.cmd file)."""
-    with open(os.path.join(kbuild, f".{obj}.cmd")) as f:
+    with open(cmd_file(obj)) as f:
         return f.readline()

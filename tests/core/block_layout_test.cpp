@@ -38,7 +38,7 @@ TEST(Block, SizeIsWhatTheFirmwareTakes)
 	EXPECT_EQ(layout_block_size(), 1104u);
 }
 
-// The KUnit suite's expected defaults are what kernel/kunit_defaults.cpp writes
+// The KUnit suite's expected defaults are what kernel/test/kunit_defaults.cpp writes
 // from the catalogue: the table's words whose default is not 0 (in any order).
 TEST(Block, KunitDefaultsHeaderHoldsTheTablesDefaults)
 {

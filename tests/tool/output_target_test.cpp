@@ -19,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,18 +33,37 @@ struct node_state {
 	nlink_t nlink = 0;
 	dev_t rdev = 0;
 	uid_t uid = 0;
+	gid_t gid = 0;
 	std::string link;    // a symbolic link's text
 	std::string content; // a regular file's bytes
+	std::string xattrs;  // its extended attributes (an ACL among them): name=value lines
 	bool operator==(const node_state &o) const
 	{
 		return mode == o.mode && ino == o.ino && nlink == o.nlink && rdev == o.rdev &&
-		       uid == o.uid && link == o.link && content == o.content;
+		       uid == o.uid && gid == o.gid && link == o.link && content == o.content &&
+		       xattrs == o.xattrs;
 	}
 };
 
+std::string xattrs_of(const std::string &path)
+{
+	std::vector<char> names(65536);
+	ssize_t n = llistxattr(path.c_str(), names.data(), names.size());
+	std::string out;
+	for (ssize_t at = 0; n > 0 && at < n; at += (ssize_t)strlen(names.data() + at) + 1) {
+		char value[4096];
+		ssize_t v = lgetxattr(path.c_str(), names.data() + at, value, sizeof(value));
+		out += std::string(names.data() + at) + "=" + std::string(value, v > 0 ? (size_t)v : 0) + "\n";
+	}
+	return out;
+}
+
 std::ostream &operator<<(std::ostream &os, const node_state &s)
 {
-	os << "mode " << std::oct << s.mode << std::dec << ", inode " << s.ino << ", links " << s.nlink;
+	os << "mode " << std::oct << s.mode << std::dec << ", inode " << s.ino << ", links " << s.nlink
+	   << ", owner " << s.uid << ":" << s.gid;
+	if (!s.xattrs.empty())
+		os << ", xattrs " << testing::PrintToString(s.xattrs);
 	if (!s.link.empty())
 		os << ", -> " << s.link;
 	if (S_ISREG(s.mode))
@@ -63,7 +83,8 @@ void survey_into(const std::string &root, const std::string &rel, snapshot &s)
 		struct stat st;
 		if (lstat(e.path().c_str(), &st) != 0)
 			throw std::runtime_error("lstat " + e.path().string());
-		node_state n{ st.st_mode, st.st_ino, st.st_nlink, st.st_rdev, st.st_uid, {}, {} };
+		node_state n{ st.st_mode, st.st_ino, st.st_nlink, st.st_rdev, st.st_uid, st.st_gid, {}, {},
+			      xattrs_of(e.path()) };
 		if (S_ISLNK(st.st_mode))
 			n.link = fs::read_symlink(e.path()).string();
 		if (S_ISREG(st.st_mode)) {
@@ -102,6 +123,48 @@ mode_t umask_now()
 	return m;
 }
 
+const uid_t other_user = 12345;
+const uid_t nobody = 65534;
+
+std::string needs_root()
+{
+	return geteuid() == 0 ? "" : "needs root (files of other users, runs as another user)";
+}
+
+// A directory anyone may write, where only an entry's owner may remove it.
+void put_sticky_dir(const std::string &dir, const std::string &name, uid_t owner = 0)
+{
+	fs::create_directory(dir + "/" + name);
+	if (chmod((dir + "/" + name).c_str(), 01777) != 0 || chown((dir + "/" + name).c_str(), owner, 0) != 0)
+		throw std::runtime_error("cannot make the sticky directory " + name);
+}
+
+void put_owner(const std::string &path, uid_t uid, gid_t gid)
+{
+	if (lchown(path.c_str(), uid, gid) != 0)
+		throw std::runtime_error("lchown " + path + ": " + strerror(errno));
+}
+
+void put_xattr(const std::string &path, const char *name, const std::string &value)
+{
+	if (lsetxattr(path.c_str(), name, value.data(), value.size(), 0) != 0)
+		throw std::runtime_error(std::string("setxattr ") + name + ": " + strerror(errno));
+}
+
+// A POSIX ACL as the kernel stores it: owner rw, user other_user r, group r, mask r, other r.
+std::string acl_with_another_user()
+{
+	auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+		std::string e(8, '\0');
+		memcpy(e.data(), &tag, 2);
+		memcpy(e.data() + 2, &perm, 2);
+		memcpy(e.data() + 4, &id, 4);
+		return e;
+	};
+	return std::string("\x02\0\0\0", 4) + entry(0x01, 6, ~0u) + entry(0x02, 4, other_user) +
+	       entry(0x04, 4, ~0u) + entry(0x10, 4, ~0u) + entry(0x20, 4, ~0u);
+}
+
 struct target_case {
 	const char *name;
 	const char *arg; // -o's argument, relative to the run's directory
@@ -113,6 +176,7 @@ struct target_case {
 	bool in_place = false;
 	const char *fifo = nullptr;
 	const char *error = nullptr; // a run refused with this reason, before any parse
+	bool as_nobody = false;      // run as uid and gid 65534, without groups (needs root)
 };
 
 void PrintTo(const target_case &c, std::ostream *os)
@@ -207,6 +271,120 @@ const target_case target_cases[] = {
 	// name is harmless to write (the kernel keeps its first 15 bytes).
 	{ "file_of_the_proc_filesystem", "/proc/self/comm", [](const std::string &) { return std::string(); },
 	  {}, true },
+	{ "dash_is_standard_output", "-", [](const std::string &) { return std::string(); }, { "-" }, true },
+	// Its link names the other process's file (or "pipe:[…]", or a deleted
+	// file's old name): never a path to write.
+	{ "descriptor_of_another_process", "/proc/1/fd/1", [](const std::string &) { return std::string(); },
+	  {}, false, nullptr,
+	  "a descriptor of another process (pid 1): its link names that process's file, which -o "
+	  "does not follow; give the file's own path" },
+	// As fs.protected_symlinks rules, whatever the system's setting: another
+	// user's link in a sticky directory anyone may write is not followed,
+	// pointing at a file or at nothing yet; one of the writer or of the
+	// directory's owner is.
+	{ "others_symlink_in_a_sticky_directory", "tmp/out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_sticky_dir(d, "tmp");
+		  put_file(d, "root_only.bin", 0600);
+		  put_link(d, "tmp/out.bin", "../root_only.bin");
+		  put_owner(d + "/tmp/out.bin", other_user, other_user);
+		  return std::string();
+	  },
+	  {}, false, nullptr,
+	  "a symbolic link of another user (uid 12345) in tmp, a sticky directory anyone may write: "
+	  "not followed (as fs.protected_symlinks rules)" },
+	{ "others_dangling_symlink_in_a_sticky_directory", "tmp/out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_sticky_dir(d, "tmp");
+		  put_link(d, "tmp/out.bin", "../made_by_root.bin");
+		  put_owner(d + "/tmp/out.bin", other_user, other_user);
+		  return std::string();
+	  },
+	  {}, false, nullptr,
+	  "a symbolic link of another user (uid 12345) in tmp, a sticky directory anyone may write: "
+	  "not followed (as fs.protected_symlinks rules)" },
+	{ "symlink_of_the_sticky_directorys_owner", "tmp/out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_sticky_dir(d, "tmp", other_user);
+		  put_file(d, "real.bin", 0644);
+		  put_link(d, "tmp/out.bin", "../real.bin");
+		  put_owner(d + "/tmp/out.bin", other_user, other_user);
+		  return std::string();
+	  },
+	  { "real.bin" } },
+	// As fs.protected_regular rules: a file put in a shared sticky directory
+	// by another user is not filled, even where it may be written.
+	{ "others_file_in_a_sticky_directory", "tmp/out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_sticky_dir(d, "tmp");
+		  put_file(d, "tmp/out.bin", 0666);
+		  put_owner(d + "/tmp/out.bin", other_user, other_user);
+		  return std::string();
+	  },
+	  {}, false, nullptr,
+	  "a file of another user (uid 12345) in tmp, a sticky directory others may write: not "
+	  "written (as fs.protected_regular rules)",
+	  true },
+	// Where no file can be made beside it, a file that may be written is
+	// written in place, as the shell's > writes it.
+	{ "writable_file_in_a_directory_that_is_not", "ro/out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  fs::create_directory(d + "/ro");
+		  put_file(d, "ro/out.bin", 0666);
+		  chmod((d + "/ro").c_str(), 0555);
+		  return std::string();
+	  },
+	  { "ro/out.bin" }, true, nullptr, nullptr, true },
+	// A new file would have the writer's group, which is not the file's.
+	{ "group_the_writer_cannot_give", "out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_owner(d, nobody, nobody);
+		  put_file(d, "out.bin", 0664);
+		  put_owner(d + "/out.bin", nobody, 0);
+		  return std::string();
+	  },
+	  { "out.bin" }, true, nullptr, nullptr, true },
+	// Attributes a new file can be given are carried over; one it cannot be
+	// given (a security label, by its owner) keeps the file, written in place.
+	{ "file_with_an_acl_and_xattrs", "out.bin",
+	  [](const std::string &d) {
+		  put_file(d, "out.bin", 0644);
+		  try {
+			  put_xattr(d + "/out.bin", "user.qv7042", "kept");
+			  put_xattr(d + "/out.bin", "system.posix_acl_access", acl_with_another_user());
+		  } catch (const std::exception &e) {
+			  return std::string("no user xattrs or ACLs here: ") + e.what();
+		  }
+		  return std::string();
+	  },
+	  { "out.bin" } },
+	{ "file_with_an_xattr_its_owner_cannot_set", "out.bin",
+	  [](const std::string &d) {
+		  if (!needs_root().empty())
+			  return needs_root();
+		  put_owner(d, nobody, nobody);
+		  put_file(d, "out.bin", 0644);
+		  put_owner(d + "/out.bin", nobody, nobody);
+		  try {
+			  put_xattr(d + "/out.bin", "security.qv7042", "label");
+		  } catch (const std::exception &e) {
+			  return std::string("no security xattrs here: ") + e.what();
+		  }
+		  return std::string();
+	  },
+	  { "out.bin" }, true, nullptr, nullptr, true },
 	{ "directory", "out",
 	  [](const std::string &d) {
 		  fs::create_directory(d + "/out");
@@ -249,7 +427,13 @@ run run_on_target(const target_case &c, const std::string &input, const std::str
 			throw std::runtime_error("cannot open the FIFO for reading");
 	}
 	out.before = survey(dir);
-	out.r = run_program({ "env", "-C", dir, TOOL_BINARY, "parse", input, "-o", c.arg, "--log-mask", "0" }, "");
+	std::vector<std::string> argv = { "env", "-C", dir, TOOL_BINARY, "parse", input, "-o", c.arg, "--log-mask", "0" };
+	if (c.as_nobody) {
+		// The scratch directory is root's; the run's own may be entered.
+		chmod(scratch_dir().c_str(), 0711);
+		argv.insert(argv.begin(), { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
+	}
+	out.r = run_program(argv, "");
 	out.after = survey(dir);
 	if (reader >= 0) {
 		char buf[4096];
@@ -299,6 +483,8 @@ TEST_P(OutputTarget, OnlyTheTargetChanges)
 				EXPECT_EQ(now.content, block_text) << "does not hold the block";
 				EXPECT_EQ(now.mode, was.mode) << "kind or mode changed";
 				EXPECT_EQ(now.uid, was.uid) << "owner changed";
+				EXPECT_EQ(now.gid, was.gid) << "group changed";
+				EXPECT_EQ(now.xattrs, was.xattrs) << "extended attributes (or the ACL) changed";
 				EXPECT_EQ(now.nlink, was.nlink) << "a name lost";
 				if (c.in_place) {
 					EXPECT_EQ(now.ino, was.ino) << "replaced, not written in place";
@@ -405,68 +591,67 @@ TEST_P(KilledRun, LeavesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledRun, testing::Values(SIGTERM, SIGINT, SIGHUP),
 			 [](const testing::TestParamInfo<int> &i) { return std::string(strsignal(i.param)); });
-// A run stopped while its temporary file exists: strace holds the tool in
-// fsync, between writing the temporary and renaming it, while the signal
-// comes. The tool must remove the temporary, keep the old file, and end by
-// that signal.
-pid_t child_of(pid_t parent)
+// A signal that comes while the temporary file exists: strace sends it as the
+// tool enters fsync, between writing the temporary and renaming it, so the
+// moment is the tool's own, whatever the machine's load. The tool must remove
+// the temporary (the trace shows the unlink), keep the old file, and end by
+// that signal; one the tool was started with ignored (env --ignore-signal,
+// as nohup does) stays ignored, and the write completes.
+struct write_signal_case {
+	int sig;
+	bool ignored_at_start;
+};
+
+void PrintTo(const write_signal_case &c, std::ostream *os)
 {
-	std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-	pid_t pid = 0;
-	return in >> pid ? pid : 0;
+	*os << strsignal(c.sig) << (c.ignored_at_start ? ", ignored at start" : "");
 }
 
-bool has_temporary(const std::string &dir)
-{
-	for (const fs::directory_entry &e : fs::directory_iterator(dir))
-		if (e.path().filename().string().rfind(".qv7042-dts.", 0) == 0)
-			return true;
-	return false;
-}
-
-class KilledWhileWriting : public testing::TestWithParam<int> {};
+class KilledWhileWriting : public testing::TestWithParam<write_signal_case> {};
 
 TEST_P(KilledWhileWriting, RemovesTheTemporary)
 {
-	const int sig = GetParam();
+	const write_signal_case &c = GetParam();
 	if (run_program({ "strace", "-qq", "-o", "/dev/null", "true" }, "").status != 0)
 		GTEST_SKIP() << "strace cannot trace here (no ptrace)";
-	std::string dir = fresh_dir("killed_writing_" + std::to_string(sig));
+	std::string dir = fresh_dir("killed_writing_" + std::to_string(c.sig) + (c.ignored_at_start ? "_ign" : ""));
 	put_file(dir, "out.bin", 0600);
 	snapshot before = survey(dir);
+	std::string trace = scratch_dir() + "/trace_" + std::to_string(c.sig) + (c.ignored_at_start ? "_ign" : "");
+	std::string name = std::string("SIG") + sigabbrev_np(c.sig);
+	std::vector<std::string> argv = { "strace", "-qq", "-o", trace, "-e", "trace=fsync,unlink,rename", "-e",
+					  "inject=fsync:signal=" + name, "env", "-C", dir };
+	if (c.ignored_at_start)
+		argv.push_back("--ignore-signal=" + name);
+	argv.insert(argv.end(), { TOOL_BINARY, "parse", fixture("base.dts"), "-o", "out.bin", "--log-mask", "0" });
+	program_result r = run_program(argv, "");
+	std::ifstream in(trace);
+	std::string traced((std::istreambuf_iterator<char>(in)), {});
 
-	pid_t tracer = fork();
-	ASSERT_GE(tracer, 0);
-	if (tracer == 0) {
-		int null = open("/dev/null", O_RDWR);
-		dup2(null, 0);
-		dup2(null, 1);
-		dup2(null, 2);
-		std::string base = fixture("base.dts");
-		if (chdir(dir.c_str()) == 0)
-			execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-			       "inject=fsync:delay_enter=1s", TOOL_BINARY, "parse", base.c_str(), "-o", "out.bin",
-			       "--log-mask", "0", (char *)nullptr);
-		_exit(127);
+	if (c.ignored_at_start) {
+		EXPECT_EQ(r.status, 0) << r.err;
+		snapshot after = survey(dir);
+		std::vector<unsigned char> block = block_of(fixture("base.dts"));
+		EXPECT_EQ(after.at("out.bin").content, std::string(block.begin(), block.end()));
+		EXPECT_EQ(after.size(), 1u) << "a temporary is left";
+		return;
 	}
-	pid_t tool = 0;
-	for (int i = 0; i < 3000 && !(tool && has_temporary(dir)); i++) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		tool = tool ? tool : child_of(tracer);
-	}
-	bool ready = tool && has_temporary(dir);
-	if (ready)
-		kill(tool, sig);
-	else
-		kill(tracer, SIGKILL);
-	int st = 0;
-	ASSERT_EQ(waitpid(tracer, &st, 0), tracer);
-	ASSERT_TRUE(ready) << "the tool never made its temporary file";
 	// strace ends as the program it traced did.
-	EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "not ended by signal " << sig << ": status " << st;
+	EXPECT_EQ(r.status, 128 + c.sig) << "not ended by the signal; stderr:\n" << r.err << "\ntrace:\n" << traced;
+	EXPECT_NE(traced.find("unlink(\"./.qv7042-dts."), std::string::npos) << "the temporary was not removed: " << traced;
+	EXPECT_EQ(traced.find("rename("), std::string::npos) << "renamed: " << traced;
 	EXPECT_EQ(survey(dir), before) << "the temporary is left, or the old file changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileWriting, testing::Values(SIGTERM, SIGINT, SIGHUP),
-			 [](const testing::TestParamInfo<int> &i) { return std::string(strsignal(i.param)); });
+const write_signal_case write_signal_cases[] = {
+	{ SIGTERM, false }, { SIGINT, false },	{ SIGHUP, false },  { SIGQUIT, false }, { SIGUSR1, false },
+	{ SIGUSR2, false }, { SIGALRM, false }, { SIGPIPE, false }, { SIGXCPU, false }, { SIGPROF, false },
+	{ SIGHUP, true },   { SIGPIPE, true },	{ SIGTERM, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileWriting, testing::ValuesIn(write_signal_cases),
+			 [](const testing::TestParamInfo<write_signal_case> &i) {
+				 return std::string(sigabbrev_np(i.param.sig)) +
+					(i.param.ignored_at_start ? "_ignored_at_start" : "");
+			 });
 } // namespace

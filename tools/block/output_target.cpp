@@ -2,6 +2,8 @@
 // names where the file goes), regular files replaced by rename, anything else
 // written in place, and the one temporary file cleaned up even on a signal.
 #include "output_target.h"
+#include "tools/input/dt_util.h"
+#include "tools/signal_guard.h"
 #include "tools/tool_error.h"
 
 #include <algorithm>
@@ -11,7 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <vector>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -20,14 +25,6 @@ const int max_links = 40; // as the kernel's MAXSYMLINKS
 [[noreturn]] void fail(const std::string &where, int err)
 {
 	throw tool_error(where, strerror(err));
-}
-
-std::string dir_of(const std::string &p)
-{
-	size_t slash = p.find_last_of('/');
-	if (slash == std::string::npos)
-		return ".";
-	return slash == 0 ? "/" : p.substr(0, slash);
 }
 
 std::string read_link(const std::string &where, const std::string &link)
@@ -69,16 +66,27 @@ bool take_prefix(std::string_view &rest, std::string_view prefix)
 // or the name the file had when it was opened. Writing to the descriptor is
 // what the user means by them. Matched by hand: compiling a std::regex for
 // this cost a sixth of a whole run's instructions.
-int own_descriptor(const std::string &p)
+// A descriptor of another process (/proc/<pid>/fd/N, also through
+// task/<tid>/) is not a path either: its link's text is that process's name
+// for the file, or "pipe:[…]", or a deleted file's old name, so the tool
+// refuses it (pid set) rather than write somewhere else.
+int own_descriptor(const std::string &p, long &other_pid)
 {
 	std::string_view rest = p;
+	other_pid = 0;
 	if (!take_prefix(rest, "/dev/fd/")) {
 		if (!take_prefix(rest, "/proc/"))
 			return -1;
 		if (!take_prefix(rest, "self/fd/") && !take_prefix(rest, "thread-self/fd/")) {
 			long pid = take_number(rest, 18);
-			if (pid != (long)getpid() || !take_prefix(rest, "/fd/"))
+			if (pid < 0)
 				return -1;
+			if (take_prefix(rest, "/task/") && take_number(rest, 18) < 0)
+				return -1;
+			if (!take_prefix(rest, "/fd/"))
+				return -1;
+			if (pid != (long)getpid())
+				other_pid = pid;
 		}
 	}
 	long fd = take_number(rest, 9);
@@ -98,10 +106,52 @@ bool on_kernel_filesystem(const std::string &p)
 	return std::find(std::begin(kinds), std::end(kinds), (unsigned long)fs.f_type) != std::end(kinds);
 }
 
+// As the writer, not its real user: a set-user-ID tool writes as its owner.
 void check_access(const std::string &where, const std::string &p, int mode)
 {
-	if (access(p.c_str(), mode) != 0)
+	if (faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) != 0)
 		fail(where, errno);
+}
+
+bool can_access(const std::string &p, int mode)
+{
+	return faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0;
+}
+
+// A directory anyone (or a group) may write, where only the owner of an entry
+// may remove it: /tmp. Entries of other users there are what the kernel's
+// fs.protected_symlinks and fs.protected_regular guard against.
+bool shared_sticky(const struct stat &dir)
+{
+	return (dir.st_mode & S_ISVTX) && (dir.st_mode & (S_IWOTH | S_IWGRP));
+}
+
+bool in_group(gid_t gid)
+{
+	if (gid == getegid())
+		return true;
+	int n = getgroups(0, nullptr);
+	std::vector<gid_t> groups(n > 0 ? (size_t)n : 0);
+	n = n > 0 ? getgroups(n, groups.data()) : 0;
+	return std::find(groups.begin(), groups.begin() + std::max(n, 0), gid) != groups.begin() + std::max(n, 0);
+}
+
+// What a file that replaces this one can be given: its owner and group (only
+// root gives another owner; an owner gives only a group it is in).
+bool owner_can_be_kept(const struct stat &st)
+{
+	return geteuid() == 0 || (st.st_uid == geteuid() && in_group(st.st_gid));
+}
+
+// A file that is itself a mount point (a bind mount): rename cannot replace it.
+bool is_mount_root(const std::string &p)
+{
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
+	struct statx sx;
+	return statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+	       (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
 void check_directory(const std::string &where, const std::string &dir)
@@ -112,6 +162,11 @@ void check_directory(const std::string &where, const std::string &dir)
 	if (!S_ISDIR(st.st_mode))
 		fail(where, ENOTDIR);
 	check_access(where, dir, W_OK | X_OK);
+}
+
+std::string uid_text(uid_t uid)
+{
+	return "uid " + std::to_string(uid);
 }
 
 int write_all(int fd, const std::vector<unsigned char> &bytes)
@@ -134,56 +189,69 @@ int write_all(int fd, const std::vector<unsigned char> &bytes)
 // the signals blocked, so the handler sees either no file or a whole name.
 char live_tmp[PATH_MAX];
 volatile sig_atomic_t tmp_exists = 0;
-const int cleanup_signals[] = { SIGHUP, SIGINT, SIGTERM };
 
 extern "C" void remove_tmp_and_reraise(int sig)
 {
-	int saved = errno;
 	if (tmp_exists)
 		unlink(live_tmp);
-	struct sigaction dfl = {};
-	dfl.sa_handler = SIG_DFL;
-	sigemptyset(&dfl.sa_mask);
-	sigaction(sig, &dfl, nullptr);
-	// Blocked while the handler runs; taken, with its default action, on return.
-	raise(sig);
-	errno = saved;
+	reraise_default(sig);
 }
 
-// The handlers, for the one call that has a temporary file; a signal the
-// tool was started with ignored (nohup) stays ignored.
-struct signal_guard {
-	struct sigaction old[3];
-	bool set[3] = {};
-	sigset_t mask, old_mask;
+// The names of a file's extended attributes (its ACL among them), by fd or by path.
+std::vector<std::string> xattr_names(int fd, const char *path)
+{
+	ssize_t n = fd >= 0 ? flistxattr(fd, nullptr, 0) : llistxattr(path, nullptr, 0);
+	std::vector<char> list(n > 0 ? (size_t)n : 0);
+	if (n > 0)
+		n = fd >= 0 ? flistxattr(fd, list.data(), list.size()) : llistxattr(path, list.data(), list.size());
+	std::vector<std::string> names;
+	for (ssize_t at = 0; n > 0 && at < n; at += (ssize_t)strlen(list.data() + at) + 1)
+		names.emplace_back(list.data() + at);
+	return names;
+}
 
-	signal_guard()
-	{
-		sigemptyset(&mask);
-		for (int s : cleanup_signals)
-			sigaddset(&mask, s);
-		struct sigaction sa = {};
-		sa.sa_handler = remove_tmp_and_reraise;
-		sa.sa_mask = mask;
-		for (int i = 0; i < 3; i++) {
-			if (sigaction(cleanup_signals[i], nullptr, &old[i]) != 0 || old[i].sa_handler == SIG_IGN)
-				continue;
-			set[i] = sigaction(cleanup_signals[i], &sa, nullptr) == 0;
-		}
-	}
-	~signal_guard()
-	{
-		for (int i = 0; i < 3; i++)
-			if (set[i])
-				sigaction(cleanup_signals[i], &old[i], nullptr);
-	}
-	void block() { sigprocmask(SIG_BLOCK, &mask, &old_mask); }
-	void unblock() { sigprocmask(SIG_SETMASK, &old_mask, nullptr); }
-};
+bool xattr_value(int fd, const char *path, const std::string &name, std::string &value)
+{
+	ssize_t n = fd >= 0 ? fgetxattr(fd, name.c_str(), nullptr, 0) : lgetxattr(path, name.c_str(), nullptr, 0);
+	if (n < 0)
+		return false;
+	value.assign((size_t)n, '\0');
+	n = fd >= 0 ? fgetxattr(fd, name.c_str(), value.data(), value.size())
+		    : lgetxattr(path, name.c_str(), value.data(), value.size());
+	if (n < 0)
+		return false;
+	value.resize((size_t)n);
+	return true;
+}
 
-// The mode (and owner, where the system lets us) of the file replaced; a new
-// file gets what a plain create would give it. A set-user or set-group bit
-// stays only with the owner it belongs to.
+// The replaced file's extended attributes (ACL included) on the new one, and
+// none it did not have (an ACL the directory's default gave). False when
+// one cannot be given or taken away (a security label, another's ACL).
+bool carry_xattrs(int fd, const output_target &t)
+{
+	std::vector<std::string> want = xattr_names(-1, t.target.c_str());
+	for (const std::string &name : xattr_names(fd, nullptr))
+		if (std::find(want.begin(), want.end(), name) == want.end() && fremovexattr(fd, name.c_str()) != 0)
+			return false;
+	for (const std::string &name : want) {
+		std::string value, now;
+		if (!xattr_value(-1, t.target.c_str(), name, value))
+			return false;
+		if (xattr_value(fd, nullptr, name, now) && now == value)
+			continue;
+		if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+			return false;
+	}
+	return true;
+}
+
+// What replace_atomically gives when the new file cannot be made the same as
+// the old one in every attribute: the old one is then written in place.
+const int write_in_place_instead = -1;
+
+// The mode (and owner and group, which resolve_output made sure can be
+// given) of the file replaced; a new file gets what a plain create would
+// give it. A set-user or set-group bit stays with the owner it belongs to.
 int give_attributes(int fd, const output_target &t)
 {
 	if (t.kind == output_kind::new_file) {
@@ -191,23 +259,18 @@ int give_attributes(int fd, const output_target &t)
 		umask(mask);
 		return fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
 	}
-	mode_t mode = t.st.st_mode & 07777;
-	if (fchown(fd, t.st.st_uid, t.st.st_gid) != 0) {
-		struct stat now;
-		if (fchown(fd, (uid_t)-1, t.st.st_gid) != 0 || fstat(fd, &now) != 0 ||
-		    now.st_gid != t.st.st_gid)
-			mode &= ~(mode_t)S_ISGID;
-		mode &= ~(mode_t)S_ISUID;
-	}
-	return fchmod(fd, mode) == 0 ? 0 : errno;
+	// A file system that keeps no owners (vfat) refuses even root's.
+	if (fchown(fd, t.st.st_uid, t.st.st_gid) != 0)
+		return write_in_place_instead;
+	return fchmod(fd, t.st.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-void replace_atomically(const output_target &t, const std::vector<unsigned char> &bytes)
+int replace_atomically(const output_target &t, const std::vector<unsigned char> &bytes)
 {
 	std::string tmpl = dir_of(t.target) + "/.qv7042-dts.XXXXXX";
 	if (tmpl.size() >= sizeof(live_tmp))
-		fail(t.path, ENAMETOOLONG);
-	signal_guard guard;
+		return ENAMETOOLONG;
+	signal_guard guard(remove_tmp_and_reraise);
 	guard.block();
 	memcpy(live_tmp, tmpl.c_str(), tmpl.size() + 1);
 	int fd = mkstemp(live_tmp);
@@ -219,6 +282,8 @@ void replace_atomically(const output_target &t, const std::vector<unsigned char>
 		err = write_all(fd, bytes);
 	if (!err)
 		err = give_attributes(fd, t);
+	if (!err && t.kind == output_kind::regular && !carry_xattrs(fd, t))
+		err = write_in_place_instead;
 	// On disk before it takes the name, so a crash leaves the old file or the
 	// new one, never an empty one.
 	if (!err && fsync(fd) != 0 && errno != EINVAL)
@@ -228,13 +293,13 @@ void replace_atomically(const output_target &t, const std::vector<unsigned char>
 
 	guard.block();
 	if (!err && rename(live_tmp, t.target.c_str()) != 0)
-		err = errno;
+		// A file that is a mount point cannot be renamed over.
+		err = errno == EBUSY && t.kind == output_kind::regular ? write_in_place_instead : errno;
 	if (err && tmp_exists)
 		unlink(live_tmp);
 	tmp_exists = 0;
 	guard.unblock();
-	if (err)
-		fail(t.path, err);
+	return err;
 }
 
 void write_in_place(const output_target &t, const std::vector<unsigned char> &bytes)
@@ -250,7 +315,7 @@ void write_in_place(const output_target &t, const std::vector<unsigned char> &by
 		close(fd);
 		throw tool_error(t.path, "changed while the block was made; nothing written");
 	}
-	if (!err && t.kind == output_kind::in_place && ftruncate(fd, 0) != 0)
+	if (!err && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
 		err = errno;
 	if (!err)
 		err = write_all(fd, bytes);
@@ -259,13 +324,58 @@ void write_in_place(const output_target &t, const std::vector<unsigned char> &by
 	if (err)
 		fail(t.path, err);
 }
+
+// The link at target may be followed: not one of another user in a shared
+// sticky directory, unless that user owns the directory (the kernel's
+// fs.protected_symlinks, which a tool reading links itself would get round).
+void check_link_owner(const std::string &path, const std::string &link, const struct stat &st)
+{
+	struct stat dir;
+	std::string d = dir_of(link);
+	if (stat(d.c_str(), &dir) != 0 || !(dir.st_mode & S_ISVTX) || !(dir.st_mode & S_IWOTH) ||
+	    st.st_uid == geteuid() || st.st_uid == dir.st_uid)
+		return;
+	throw tool_error(path, "a symbolic link of another user (" + uid_text(st.st_uid) + ") in " + d +
+				       ", a sticky directory anyone may write: not followed "
+				       "(as fs.protected_symlinks rules)");
+}
+
+// How a regular file is written: in place where a new file beside it could
+// not take its place as the same file (more names, a kernel interface, a
+// mount point, an unwritable directory, an owner or group the writer cannot
+// give), else replaced. Another user's file in a shared sticky directory is
+// refused: it may have been put there for this writer to fill.
+output_kind regular_kind(const std::string &path, const struct stat &st, const std::string &target)
+{
+	struct stat dir;
+	std::string d = dir_of(target);
+	if (stat(d.c_str(), &dir) == 0 && shared_sticky(dir) && st.st_uid != geteuid() &&
+	    st.st_uid != dir.st_uid)
+		throw tool_error(path, "a file of another user (" + uid_text(st.st_uid) + ") in " + d +
+					       ", a sticky directory others may write: not written "
+					       "(as fs.protected_regular rules)");
+	if (st.st_nlink > 1 || on_kernel_filesystem(target) || is_mount_root(target) ||
+	    !can_access(d, W_OK | X_OK) || !owner_can_be_kept(st))
+		return output_kind::in_place;
+	return output_kind::regular;
+}
 } // namespace
 
 output_target resolve_output(const std::string &path)
 {
 	output_target t{ path, path };
+	if (path == "-") {
+		t.kind = output_kind::own_fd;
+		t.fd = 1;
+		return t;
+	}
 	for (int links = 0;; links++) {
-		t.fd = own_descriptor(t.target);
+		long other_pid = 0;
+		t.fd = own_descriptor(t.target, other_pid);
+		if (other_pid)
+			throw tool_error(path, "a descriptor of another process (pid " + std::to_string(other_pid) +
+						       "): its link names that process's file, which -o does not "
+						       "follow; give the file's own path");
 		if (t.fd >= 0) {
 			int fl = fcntl(t.fd, F_GETFL);
 			if (fl < 0 || (fl & O_ACCMODE) == O_RDONLY)
@@ -283,6 +393,7 @@ output_target resolve_output(const std::string &path)
 		if (S_ISLNK(t.st.st_mode)) {
 			if (links == max_links)
 				fail(path, ELOOP);
+			check_link_owner(path, t.target, t.st);
 			std::string to = read_link(path, t.target);
 			bool from_here = to[0] == '/' || t.target.find('/') == std::string::npos;
 			t.target = from_here ? to : dir_of(t.target) + "/" + to;
@@ -290,12 +401,7 @@ output_target resolve_output(const std::string &path)
 		}
 		if (S_ISDIR(t.st.st_mode))
 			throw tool_error(path, "is a directory");
-		if (!S_ISREG(t.st.st_mode))
-			t.kind = output_kind::special;
-		else if (t.st.st_nlink > 1 || on_kernel_filesystem(t.target))
-			t.kind = output_kind::in_place;
-		else
-			t.kind = output_kind::regular;
+		t.kind = S_ISREG(t.st.st_mode) ? regular_kind(path, t.st, t.target) : output_kind::special;
 		return t;
 	}
 }
@@ -346,7 +452,11 @@ void write_output(const std::string &path, const std::vector<unsigned char> &byt
 	switch (t.kind) {
 	case output_kind::new_file:
 	case output_kind::regular:
-		replace_atomically(t, bytes);
+		if (int err = replace_atomically(t, bytes)) {
+			if (err != write_in_place_instead)
+				fail(path, err);
+			write_in_place(t, bytes);
+		}
 		break;
 	case output_kind::in_place:
 	case output_kind::special:

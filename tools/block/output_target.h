@@ -9,11 +9,12 @@
 
 enum class output_kind {
 	new_file, // nothing there yet: created, atomically
-	regular,  // a regular file with one name: replaced atomically, mode and owner kept
-	in_place, // a regular file with more names (all see it), or one of sysfs, procfs
-		  // and the like: truncated and written in place
+	regular,  // a regular file: replaced atomically, every attribute kept
+	in_place, // a regular file a new one cannot replace as the same file (more
+		  // names, sysfs and the like, a mount point, an unwritable directory,
+		  // an owner or group the writer cannot give): truncated and written
 	special,  // a character or block device or a FIFO: written in place (a socket: refused)
-	own_fd,   // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the tool's own descriptor N
+	own_fd,   // -, /dev/stdout, /dev/fd/N, /proc/self/fd/N: the tool's own descriptor N
 };
 
 struct output_target {
@@ -25,8 +26,9 @@ struct output_target {
 };
 
 // Follows the links of path (relative ones from the link's own directory)
-// and says what is there. A directory, a loop of links, or a descriptor
-// that is not open for writing is a tool_error naming path.
+// and says what is there. A directory, a loop of links, a descriptor that is
+// not open for writing or is another process's, another user's link or file
+// in a shared sticky directory is a tool_error naming path.
 output_target resolve_output(const std::string &path);
 
 // That the target can be written, before any work is done, so a bad path is
@@ -35,7 +37,8 @@ void check_output(const std::string &path);
 
 // Writes bytes to the target as resolved now. A temporary file, beside the
 // target, exists only inside this call: it is removed on any failure and on
-// SIGHUP, SIGINT and SIGTERM (after which the signal takes its usual course).
+// any catchable terminating signal (after which the signal takes its usual
+// course).
 // Throws tool_error naming path.
 void write_output(const std::string &path, const std::vector<unsigned char> &bytes);
 

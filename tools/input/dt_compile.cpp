@@ -1,6 +1,7 @@
 // cpp, then dtc, each run without a shell; their messages are passed on whole,
 // with a hint when an include was not found.
 #include "dt_compile.h"
+#include "dt_util.h"
 #include "run_program.h"
 #include "tools/tool_error.h"
 
@@ -19,22 +20,10 @@ std::string trimmed(const std::string &text)
 	return text.substr(start, end - start + 1);
 }
 
-std::string dir_of(const std::string &path)
-{
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 bool exists(const std::string &path)
 {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
-}
-
-bool is_dir(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The same directory, however it is spelt (a trailing slash, ./, a link).
@@ -76,6 +65,18 @@ std::string broken_link(const std::string &dir, const std::string &name)
 	}
 	return "";
 }
+
+// What gcc's cpp reads from the environment that would change which of its
+// parts it runs (COMPILER_PATH, GCC_EXEC_PREFIX), which headers it finds
+// beyond -nostdinc and the -I given (CPATH and the per-language paths), what
+// it writes besides its output (DEPENDENCIES_OUTPUT, SUNPRO_DEPENDENCIES), or
+// how its messages read (GCC_EXTRA_DIAGNOSTIC_OUTPUT; GCC_COMPARE_DEBUG runs
+// it twice): a source compiles the same whoever runs the tool.
+const std::vector<std::string> cpp_dropped_environment = {
+	"COMPILER_PATH",	"GCC_EXEC_PREFIX",   "LIBRARY_PATH",	     "CPATH",
+	"C_INCLUDE_PATH",	"CPLUS_INCLUDE_PATH", "OBJC_INCLUDE_PATH",   "DEPENDENCIES_OUTPUT",
+	"SUNPRO_DEPENDENCIES", "GCC_COMPARE_DEBUG", "GCC_EXTRA_DIAGNOSTIC_OUTPUT",
+};
 
 // The two directories a kernel tree's .dts files are compiled with.
 const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
@@ -129,7 +130,7 @@ std::string include_hint(const std::string &message, const std::vector<std::stri
 			std::string root = d.substr(0, d.rfind(own));
 			for (const char *other : kernel_dirs) {
 				std::string sibling = root + other;
-				if (other == own || !is_dir(sibling))
+				if (other == own || !is_directory(sibling))
 					continue;
 				tree_known = true;
 				if (!given(sibling)) {
@@ -238,7 +239,7 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 		cpp.push_back(d);
 	}
 	cpp.insert(cpp.end(), { "-undef", "-D__DTS__", "-x", "assembler-with-cpp", path });
-	program_result r = run_program(cpp, path == "-" ? text : "");
+	program_result r = run_program(cpp, path == "-" ? text : "", cpp_dropped_environment);
 	if (r.status != 0)
 		failed(where, "cpp", r, dirs);
 	// dtc's own /include/ is searched in the same directories.

@@ -1,8 +1,10 @@
 // Overlays applied one after another to a copy of the base that has room for them.
 #include "dt_overlay.h"
+#include "dt_overlay_check.h"
 #include "dt_util.h"
 #include "tools/tool_error.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,14 +12,28 @@ extern "C" {
 #include <libfdt.h>
 }
 
+namespace {
+// libfdt's node-name rule: the name itself, or the name with a unit address.
+bool name_is(const void *fdt, int node, const char *want)
+{
+	const char *name = fdt_get_name(fdt, node, nullptr);
+	size_t n = strlen(want);
+	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
+}
+} // namespace
+
+bool dt_overlay_mark(const void *fdt, int node, int depth)
+{
+	return (depth == 1 && name_is(fdt, node, "__fixups__")) || (depth == 2 && name_is(fdt, node, "__overlay__"));
+}
+
+// The marks looked for among the nodes of depth 1 and 2.
 bool dt_is_overlay(const dt_blob &blob)
 {
 	const void *fdt = blob.data.data();
-	if (fdt_subnode_offset(fdt, 0, "__fixups__") >= 0)
-		return true;
-	int child;
-	fdt_for_each_subnode(child, fdt, 0)
-		if (fdt_subnode_offset(fdt, child, "__overlay__") >= 0)
+	int depth = 0;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth))
+		if (depth <= 2 && dt_overlay_mark(fdt, node, depth))
 			return true;
 	return false;
 }
@@ -57,14 +73,11 @@ std::string missing_reference(const void *base, const void *overlay)
 	// "<fragment>:target:0".
 	for (bool targets : { true, false }) {
 		if (fixups >= 0)
-			for (const dt_property &p : dt_properties(overlay, fixups)) {
+			for (const host_fdt_property &p : host_fdt_list_properties(overlay, fixups)) {
 				const char *label = p.name;
-				const char *v = reinterpret_cast<const char *>(p.value);
-				int n = p.len;
 				if (base_has_label(base, label))
 					continue;
-				for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1) {
-					std::string ref(v + at, strnlen(v + at, (size_t)(n - at)));
+				for (const std::string &ref : dt_strings(p.value, (size_t)p.len)) {
 					size_t colon = ref.find(':');
 					std::string node = ref.substr(0, colon);
 					std::string rest = colon == std::string::npos ? "" : ref.substr(colon + 1);
@@ -94,6 +107,22 @@ std::string missing_reference(const void *base, const void *overlay)
 	return "";
 }
 
+// The room fdt_overlay_apply can take beyond the base: the overlay's nodes,
+// properties and names (at most the overlay itself), and for each of its
+// labels a property of the base's __symbols__ whose value is a path of the
+// base (no longer than its structure) followed by the label's own path. The
+// applied tree is refused past the largest flattened tree.
+size_t room_needed(const dt_blob &base, const dt_blob &overlay)
+{
+	const void *fdto = overlay.data.data();
+	size_t room = overlay.data.size() + 64;
+	int symbols = fdt_subnode_offset(fdto, 0, "__symbols__");
+	if (symbols >= 0)
+		for (const host_fdt_property &p : host_fdt_list_properties(fdto, symbols))
+			room += 16 + strlen(p.name) + 1 + fdt_size_dt_struct(base.data.data()) + (size_t)p.len;
+	return std::min(room, dt_max_blob > base.data.size() ? dt_max_blob - base.data.size() : 0);
+}
+
 std::string why_not_applied(const dt_blob &base, const dt_blob &overlay, int rc)
 {
 	const void *fdt = base.data.data();
@@ -117,30 +146,48 @@ std::string why_not_applied(const dt_blob &base, const dt_blob &overlay, int rc)
 dt_blob dt_apply_overlays(dt_blob base, const std::vector<std::string> &overlays,
 			  const std::vector<std::string> &include_dirs)
 {
-	for (const std::string &path : overlays) {
-		dt_blob overlay = dt_load(path, include_dirs);
-		if (!dt_is_overlay(overlay))
-			throw tool_error(path, "not an overlay: it has no fragment with __overlay__ "
-					       "(an overlay source starts with /dts-v1/; /plugin/;)");
-		// fdt_overlay_apply changes both trees and needs the room in the base;
-		// each try starts from fresh copies.
-		std::vector<char> merged;
-		int rc = -FDT_ERR_NOSPACE;
-		for (size_t room = 2 * overlay.data.size() + 4096; rc == -FDT_ERR_NOSPACE && room < (1u << 30);
-		     room *= 4) {
-			merged.assign(base.data.size() + room, 0);
-			std::vector<char> fdto = overlay.data;
-			rc = fdt_open_into(base.data.data(), merged.data(), (int)merged.size());
-			if (rc == 0)
-				rc = fdt_overlay_apply(merged.data(), fdto.data());
-		}
-		if (rc != 0)
-			throw tool_error(path, why_not_applied(base, overlay, rc));
-		fdt_pack(merged.data());
-		merged.resize(fdt_totalsize(merged.data()));
-		bool from_source = base.from_source;
-		base = dt_from_bytes(base.path, std::move(merged));
-		base.from_source = from_source;
+	for (const std::string &path : overlays)
+		base = dt_apply_overlay(std::move(base), dt_load(path, include_dirs));
+	return base;
+}
+
+dt_blob dt_apply_overlay(dt_blob base, const dt_blob &overlay)
+{
+	const std::string &path = overlay.path;
+	if (!dt_is_overlay(overlay))
+		throw tool_error(path, "not an overlay: it has no fragment with __overlay__ "
+				       "(an overlay source starts with /dts-v1/; /plugin/;)");
+	dt_check_overlay(overlay);
+	// fdt_overlay_apply changes both trees and needs the room in the base;
+	// each try starts from fresh copies, up to the most the applied tree
+	// can need. FDT_ERR_NOSPACE there is an overlay that will not fit.
+	const size_t most = room_needed(base, overlay);
+	std::vector<char> merged;
+	int rc = -FDT_ERR_NOSPACE;
+	for (size_t room = std::min(2 * overlay.data.size() + 4096, most); rc == -FDT_ERR_NOSPACE;
+	     room = std::min(room * 4, most)) {
+		merged.assign(base.data.size() + room, 0);
+		std::vector<char> fdto = overlay.data;
+		rc = fdt_open_into(base.data.data(), merged.data(), (int)merged.size());
+		if (rc == 0)
+			rc = fdt_overlay_apply(merged.data(), fdto.data());
+		if (room == most)
+			break;
 	}
+	if (rc == -FDT_ERR_NOSPACE)
+		throw tool_error(path, "cannot be applied to " + base.path + ": the applied tree would pass " +
+					       std::to_string(base.data.size() + most) + " bytes" +
+					       (base.data.size() + most >= dt_max_blob
+							? ", more than a flattened tree can hold (arm64 "
+							  "Linux boots from " + std::to_string(dt_max_blob) +
+								  " at most)"
+							: ""));
+	if (rc != 0)
+		throw tool_error(path, why_not_applied(base, overlay, rc));
+	fdt_pack(merged.data());
+	merged.resize(fdt_totalsize(merged.data()));
+	bool from_source = base.from_source;
+	base = dt_from_bytes(base.path, std::move(merged));
+	base.from_source = from_source;
 	return base;
 }

@@ -21,11 +21,10 @@ extern "C" {
 }
 
 namespace {
-// arm64 Linux maps at most this much of the flattened tree it boots from
-// (MAX_FDT_SIZE in arch/arm64/include/asm/boot.h), and a live tree is that
-// tree unflattened: a directory whose blob would be larger is not one.
-const size_t max_blob = 2u << 20;
-const int max_depth = 64;
+// A live tree is the booted tree unflattened: a directory whose blob would be
+// larger than any flattened tree, or deeper, is not one.
+const size_t max_blob = dt_max_blob;
+const int max_depth = dt_max_depth;
 
 struct live_node {
 	std::string name;

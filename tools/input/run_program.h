@@ -9,9 +9,14 @@ struct program_result {
 	int status = -1; // exit status, or 128 + signal
 	std::string out;
 	std::string err;
+	long max_rss_kb = 0; // the most memory it held (getrusage's ru_maxrss)
 };
 
-// argv[0] is looked up on PATH. Throws tool_error when it cannot be started.
-program_result run_program(const std::vector<std::string> &argv, const std::string &input);
+// argv[0] is looked up on PATH; drop_env names variables it does not get.
+// It runs in a process group of its own, which a terminating signal to the
+// tool kills (and waits for) before the tool ends by that signal. Throws
+// tool_error when it cannot be started.
+program_result run_program(const std::vector<std::string> &argv, const std::string &input,
+			   const std::vector<std::string> &drop_env = {});
 
 #endif

@@ -29,7 +29,7 @@ chip_node open_chip_node(const std::string &input, const tree_options &o)
 {
 	chip_node c;
 	dt_input in = dt_read(input);
-	if (!o.side.empty() && is_block_file(in)) {
+	if ((!o.side.empty() || o.block_file) && is_block_file(in)) {
 		c.block.assign(in.bytes.begin(), in.bytes.end());
 		return c;
 	}

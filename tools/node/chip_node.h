@@ -17,6 +17,9 @@ struct tree_options {
 	// A side may also be a block file, or a tree without the node: then
 	// chip_node's block or absent says so, and there is no node.
 	std::string side;
+	// report: a block file is taken as it is, also when no side is named (the
+	// node's errors are then those of every other command).
+	bool block_file = false;
 };
 
 struct chip_node {

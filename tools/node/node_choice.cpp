@@ -2,6 +2,7 @@
 // is absent, "okay" or "ok" (compared exactly), compatible strings are compared
 // without case, and a node under a disabled parent is never probed.
 #include "node_choice.h"
+#include "tools/input/dt_overlay.h"
 #include "tools/input/dt_util.h"
 #include "tools/edit_distance.h"
 #include "tools/shown_text.h"
@@ -21,16 +22,9 @@ const char qv7042_compatible[] = "qv7042,adsp";
 namespace {
 std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
 {
-	std::vector<std::string> out;
 	int len = 0;
-	const char *v = static_cast<const char *>(fdt_getprop(fdt, node, name, &len));
-	for (int at = 0; v && at < len;) {
-		const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
-		size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
-		out.emplace_back(v + at, n);
-		at += (int)n + 1;
-	}
-	return out;
+	const void *v = fdt_getprop(fdt, node, name, &len);
+	return v ? dt_strings(v, (size_t)len) : std::vector<std::string>();
 }
 
 std::string quoted_list(const std::vector<std::string> &strings)
@@ -85,14 +79,6 @@ struct tree_scan {
 	bool overlay = false;
 };
 
-// libfdt's node-name rule: the name itself, or the name with a unit address.
-bool name_is(const void *fdt, int node, const char *want)
-{
-	const char *name = fdt_get_name(fdt, node, nullptr);
-	size_t n = strlen(want);
-	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
-}
-
 tree_scan scan_tree(const void *fdt)
 {
 	tree_scan t;
@@ -100,26 +86,18 @@ tree_scan scan_tree(const void *fdt)
 	int depth = 0;
 
 	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth)) {
-		// What dt_is_overlay looks for: /__fixups__, or an __overlay__
-		// under a child of the root.
-		if ((depth == 1 && name_is(fdt, node, "__fixups__")) ||
-		    (depth == 2 && name_is(fdt, node, "__overlay__")))
-			t.overlay = true;
+		t.overlay = t.overlay || dt_overlay_mark(fdt, node, depth);
 
 		int len = 0;
-		const char *v = static_cast<const char *>(fdt_getprop(fdt, node, "compatible", &len));
+		const void *v = fdt_getprop(fdt, node, "compatible", &len);
 		bool chip = false;
-		// The strings as strings_of splits them, the last one possibly
-		// unterminated, each compared without allocating.
-		for (int at = 0; v && at < len;) {
-			const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
-			size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
-			if (n == want && strncasecmp(v + at, qv7042_compatible, n) == 0)
+		// Each string compared without allocating.
+		dt_each_string(v, v ? (size_t)len : 0, [&](std::string_view c) {
+			if (c.size() == want && strncasecmp(c.data(), qv7042_compatible, want) == 0)
 				chip = true;
-			else if (n + 2 >= want && n <= want + 2)
-				t.near_candidates.push_back({ node, v + at, n });
-			at += (int)n + 1;
-		}
+			else if (c.size() + 2 >= want && c.size() <= want + 2)
+				t.near_candidates.push_back({ node, c.data(), c.size() });
+		});
 		if (chip) {
 			t.chips.push_back(node);
 			if (disabled_at(fdt, node) < 0)
@@ -135,9 +113,8 @@ std::string typo_hint(const void *fdt, const tree_scan &t)
 	std::string want = qv7042_compatible;
 	std::string out;
 	for (const tree_scan::candidate &k : t.near_candidates) {
-		std::string c(k.text, k.len), lower = c;
-		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-		size_t d = edit_distance(lower, want);
+		std::string c(k.text, k.len);
+		size_t d = edit_distance(lower_case(c), want);
 		if (d > 0 && d <= 2)
 			out += (out.empty() ? "" : "; ") + dt_node_path(fdt, k.node) + " has \"" + c + "\"";
 	}
@@ -158,13 +135,10 @@ std::string fragment_target(const void *fdt, int fragment)
 	std::string ref = dt_node_path(fdt, fragment) + ":target:0";
 	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
 	if (fixups >= 0)
-		for (const dt_property &p : dt_properties(fdt, fixups)) {
-			const char *v = reinterpret_cast<const char *>(p.value);
-			int n = p.len;
-			for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
-				if (ref == std::string(v + at, strnlen(v + at, (size_t)(n - at))))
+		for (const host_fdt_property &p : host_fdt_list_properties(fdt, fixups))
+			for (const std::string &fixup : dt_strings(p.value, (size_t)p.len))
+				if (fixup == ref)
 					return "target <&" + std::string(p.name) + ">";
-		}
 	char hex[16];
 	snprintf(hex, sizeof(hex), "0x%x", fdt32_ld(static_cast<const fdt32_t *>(t)));
 	return "target <" + std::string(hex) + ">";
@@ -205,7 +179,7 @@ std::vector<std::string> names_in(const void *fdt, const char *node_path)
 	std::vector<std::string> out;
 	int node = fdt_path_offset(fdt, node_path);
 	if (node >= 0)
-		for (const dt_property &p : dt_properties(fdt, node))
+		for (const host_fdt_property &p : host_fdt_list_properties(fdt, node))
 			out.push_back(p.name);
 	return out;
 }
@@ -315,9 +289,7 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 						      : "is " + quoted_list(compatible);
 		std::string typo;
 		for (const std::string &c : compatible) {
-			std::string lower = c;
-			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-			if (edit_distance(lower, qv7042_compatible) <= 2)
+			if (edit_distance(lower_case(c), qv7042_compatible) <= 2)
 				typo = " (\"" + c + "\" is likely a typo)";
 		}
 		notes.push_back({ "node", "compatible",

@@ -29,6 +29,7 @@
 #include <linux/spinlock.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_test_command.h"
 #include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_diff: "
@@ -327,7 +328,9 @@ static int parse_node(long out, struct device_node *np, u32 index)
 	wrc = wrc ?: host_write_u32(out, (u32)rc);
 	wrc = wrc ?: host_write_u32(out, size);
 	wrc = wrc ?: host_write_u32(out, (u32)n);
-	/* The size the module returns is its own claim; only QV7042_ADSP_CONFIG_SIZE bytes are read. */
+	/* The host compares the size as returned; whatever it claims, the block
+	 * sent is the structure's own bytes (zeros when the parse gave none).
+	 */
 	wrc = wrc ?: host_write(out, rc == 0 && block ? (const void *)block : zero, sizeof(zero));
 	if (rc == 0)
 		kfree(block);
@@ -380,29 +383,18 @@ static int run(void)
 	return rc;
 }
 
-static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
-			     loff_t *ppos)
+static int run_command(unsigned long unused)
 {
-	char cmd[8];
-
-	if (len >= sizeof(cmd))
-		return -EINVAL;
-	if (copy_from_user(cmd, ubuf, len))
-		return -EFAULT;
-	cmd[len] = 0;
-	if (strcmp(strim(cmd), "run"))
-		return -EINVAL;
 	mutex_lock(&run_lock);
 	run();
 	mutex_unlock(&run_lock);
-	return len;
+	return 0;
 }
 
-static const struct file_operations control_fops = {
-	.owner = THIS_MODULE,
-	.write = control_write,
-	.llseek = noop_llseek,
+static const struct qv7042_command commands[] = {
+	{ "run", false, run_command },
 };
+static const struct qv7042_commands control = { commands, ARRAY_SIZE(commands) };
 
 static struct dentry *dir;
 
@@ -421,7 +413,7 @@ static int __init qv7042_diff_init(void)
 		return rc;
 	}
 	dir = debugfs_create_dir("qv7042_differential", NULL);
-	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
+	debugfs_create_file("control", 0200, dir, (void *)&control, &qv7042_command_fops);
 	debugfs_create_blob("summary", 0400, dir, &summary_blob);
 	kmsg_take_over();
 	return 0;

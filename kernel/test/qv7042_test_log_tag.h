@@ -13,6 +13,8 @@
 #include <linux/string.h>
 #include <linux/uaccess.h>
 
+#include "qv7042_adsp/qv7042_props.h"
+
 /* The head of the module's tag: its name, then its mask. */
 struct qv7042_test_tag {
 	const char *name;
@@ -22,7 +24,7 @@ struct qv7042_test_tag {
 static inline struct qv7042_test_tag *qv7042_find_log_tag(unsigned long data_base,
 							  unsigned long tag_off)
 {
-	static const char want[] = "wireless_qv7042_dts";
+	static const char want[] = QV7042_LOG_TAG_TEXT;
 	static const char owner[] = " [qv7042_adsp_dts]";
 	struct qv7042_test_tag *tag = (struct qv7042_test_tag *)(data_base + tag_off);
 	char name[sizeof(want)], sym[KSYM_SYMBOL_LEN];

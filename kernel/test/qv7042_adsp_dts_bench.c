@@ -18,7 +18,6 @@
 
 #include "qv7042_adsp/qv7042_adsp.h"
 #include "include/dts/tarvel.h"
-#include "qv7042_kzalloc.h"
 #include "qv7042_test_log_tag.h"
 
 #define MARK "qv7042_bench: "
@@ -239,8 +238,9 @@ static void replay_readers(void)
  */
 static void *floor_once(bool print, bool readers)
 {
-	void *record = qv7042_kzalloc_as_constant(alloc_sizes[0]);
-	void *block = qv7042_kzalloc_as_constant(alloc_sizes[1]);
+	/* The module's own call, with the sizes it passed. */
+	void *record = kzalloc(alloc_sizes[0], GFP_KERNEL);
+	void *block = kzalloc(alloc_sizes[1], GFP_KERNEL);
 	int j;
 
 	if (!record || !block) {

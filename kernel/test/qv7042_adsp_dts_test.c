@@ -20,6 +20,7 @@
 #include <linux/vmalloc.h>
 
 #include "qv7042_adsp/qv7042_adsp.h"
+#include "qv7042_test_command.h"
 
 /* Every line of this module starts so, and the harness reads nothing else of it. */
 #define MARK "qv7042_test: "
@@ -447,41 +448,31 @@ static void free_blocks(void)
 	}
 }
 
-static ssize_t control_write(struct file *file, const char __user *ubuf, size_t len,
-			     loff_t *ppos)
+static int free_command(unsigned long unused)
 {
-	char cmd[32];
-	unsigned long loops;
-
-	if (len >= sizeof(cmd))
-		return -EINVAL;
-	if (copy_from_user(cmd, ubuf, len))
-		return -EFAULT;
-	cmd[len] = 0;
-	strim(cmd);
-
-	/* Busy rather than blocked: a command whose parse oopsed never lets go. */
-	if (!mutex_trylock(&control_lock))
-		return -EBUSY;
-	if (!strcmp(cmd, "free")) {
-		free_blocks();
-	} else if (!strncmp(cmd, "stress ", 7) && !kstrtoul(cmd + 7, 10, &loops)) {
-		stress(loops);
-	} else if (!strcmp(cmd, "failslab")) {
-		failslab();
-	} else {
-		mutex_unlock(&control_lock);
-		return -EINVAL;
-	}
-	mutex_unlock(&control_lock);
-	return len;
+	free_blocks();
+	return 0;
 }
 
-static const struct file_operations control_fops = {
-	.owner = THIS_MODULE,
-	.write = control_write,
-	.llseek = noop_llseek,
+static int stress_command(unsigned long loops)
+{
+	stress(loops);
+	return 0;
+}
+
+static int failslab_command(unsigned long unused)
+{
+	failslab();
+	return 0;
+}
+
+static const struct qv7042_command commands[] = {
+	{ "free", false, free_command },
+	{ "stress", true, stress_command },
+	{ "failslab", false, failslab_command },
 };
+static const struct qv7042_commands control = { commands, ARRAY_SIZE(commands), &control_lock };
+
 
 static void free_cases(void)
 {
@@ -543,7 +534,7 @@ static int __init qv7042_test_init(void)
 	np = of_find_node_by_path("/");
 	null_calls(np);
 	of_node_put(np);
-	debugfs_create_file("control", 0200, dir, NULL, &control_fops);
+	debugfs_create_file("control", 0200, dir, (void *)&control, &qv7042_command_fops);
 	debugfs_create_blob("stress", 0400, dir, &stress_blob);
 	debugfs_create_blob("failslab", 0400, dir, &failslab_blob);
 	pr_info(MARK "loaded cases=%d\n", n_cases);

@@ -17,6 +17,8 @@
 #include <linux/string.h>
 #include <linux/uaccess.h>
 
+#include "qv7042_test_command.h"
+
 #define MARK "qv7042_planted: "
 #define LEAK_SIZE 1234
 
@@ -46,78 +48,61 @@ static void *volatile call_target = qv7042_planted_target;
  */
 static volatile unsigned long past_end = 4;
 
-static noinline void qv7042_planted_bounds(void)
+static noinline int qv7042_planted_bounds(unsigned long unused)
 {
 	pr_info(MARK "bounds read\n");
 	pr_info(MARK "bounds read %d (not trapped)\n", qv7042_planted_index_past(past_end));
+	return 0;
 }
 
-static noinline void qv7042_planted_local_bounds(void)
+static noinline int qv7042_planted_local_bounds(unsigned long unused)
 {
 	pr_info(MARK "local-bounds read\n");
 	pr_info(MARK "local-bounds read %d (not trapped)\n",
 		qv7042_planted_read_local(past_end));
+	return 0;
 }
 
-static noinline void qv7042_planted_kasan(void)
+static noinline int qv7042_planted_kasan(unsigned long unused)
 {
 	unsigned char *p = kzalloc(17, GFP_KERNEL);
 
 	if (p)
 		pr_info(MARK "kasan read %u\n", qv7042_planted_read_past(p, 17));
 	kfree(p);
+	return 0;
 }
 
-static noinline void qv7042_planted_leak(void)
+static noinline int qv7042_planted_leak(unsigned long unused)
 {
 	void *p = kmalloc(LEAK_SIZE, GFP_KERNEL);
 
 	pr_info(MARK "leak %s\n", p ? "made" : "not made");
+	return 0;
 }
 
-static noinline void qv7042_planted_cfi(void)
+static noinline int qv7042_planted_cfi(unsigned long unused)
 {
 	pr_info(MARK "cfi call\n");
 	pr_info(MARK "cfi call returned %ld (not trapped)\n",
 		qv7042_planted_call_as_other(call_target, 1));
+	return 0;
 }
 
-static ssize_t plant_write(struct file *file, const char __user *ubuf, size_t len,
-			   loff_t *ppos)
-{
-	char cmd[16];
-
-	if (len >= sizeof(cmd))
-		return -EINVAL;
-	if (copy_from_user(cmd, ubuf, len))
-		return -EFAULT;
-	cmd[len] = 0;
-	strim(cmd);
-	if (!strcmp(cmd, "kasan"))
-		qv7042_planted_kasan();
-	else if (!strcmp(cmd, "leak"))
-		qv7042_planted_leak();
-	else if (!strcmp(cmd, "cfi"))
-		qv7042_planted_cfi();
-	else if (!strcmp(cmd, "bounds"))
-		qv7042_planted_bounds();
-	else if (!strcmp(cmd, "local-bounds"))
-		qv7042_planted_local_bounds();
-	else
-		return -EINVAL;
-	return len;
-}
-
-static const struct file_operations plant_fops = {
-	.owner = THIS_MODULE,
-	.write = plant_write,
-	.llseek = noop_llseek,
+/* Each fault is a command; none fails the write (what it does is the point). */
+static const struct qv7042_command commands[] = {
+	{ "kasan", false, qv7042_planted_kasan },
+	{ "leak", false, qv7042_planted_leak },
+	{ "cfi", false, qv7042_planted_cfi },
+	{ "bounds", false, qv7042_planted_bounds },
+	{ "local-bounds", false, qv7042_planted_local_bounds },
 };
+static const struct qv7042_commands plant = { commands, ARRAY_SIZE(commands) };
 
 static int __init qv7042_planted_init(void)
 {
 	dir = debugfs_create_dir("qv7042_planted", NULL);
-	debugfs_create_file("plant", 0200, dir, NULL, &plant_fops);
+	debugfs_create_file("plant", 0200, dir, (void *)&plant, &qv7042_command_fops);
 	return 0;
 }
 
