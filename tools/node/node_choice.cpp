@@ -364,6 +364,16 @@ bool dt_lacks_node(const dt_blob &blob, const std::string &spec)
 	}
 }
 
+std::vector<int> dt_chip_nodes(const dt_blob &blob)
+{
+	std::vector<int> out;
+	const void *fdt = blob.data.data();
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		if (is_chip(fdt, node))
+			out.push_back(node);
+	return out;
+}
+
 void write_node_warnings(std::ostream &out, const std::string &where,
 			 const std::vector<node_note> &notes)
 {
