@@ -61,6 +61,16 @@ struct section {
 	uint64_t offset, size;
 };
 
+// Where the last section that holds bytes ends; the header's end when none does.
+uint64_t sections_end(const std::vector<section> &s, uint64_t header_bytes)
+{
+	uint64_t end = header_bytes;
+	for (const section &x : s)
+		if (x.size != 0)
+			end = x.offset + x.size;
+	return end;
+}
+
 std::string past_end(const section &s, uint64_t file_size)
 {
 	return std::string(s.name) + " (" + num(s.size) + " bytes at offset " + num(s.offset) +
@@ -295,7 +305,7 @@ image_layout read_boot(const unsigned char *data, size_t size)
 		std::string why = place_sections(s, header_size, boot_img_v3_page_size, size);
 		if (!why.empty())
 			return failed(l, why);
-		l.end = s.back().offset + s.back().size;
+		l.end = sections_end(s, need);
 		return l; // no dtb: it is in the vendor boot image
 	}
 	boot_img_hdr_v2 h{};
@@ -328,10 +338,7 @@ image_layout read_boot(const unsigned char *data, size_t size)
 			return failed(l, "recovery_dtbo_offset " + num(given) + " is not where the sections put it (" +
 						 num(s[3].offset) + ")");
 	}
-	l.end = 0;
-	for (const section &x : s)
-		if (x.size != 0)
-			l.end = x.offset + x.size;
+	l.end = sections_end(s, need);
 	if (version == 2) {
 		int bad = -1;
 		why = read_dtb_run(data, s[4].offset, s[4].offset + s[4].size, "the dtb section", l.entries, bad);
@@ -377,10 +384,7 @@ image_layout read_vendor_boot(const unsigned char *data, size_t size)
 	std::string why = place_sections(s, header_size, page, size);
 	if (!why.empty())
 		return failed(l, why);
-	l.end = padded(header_size, page);
-	for (const section &x : s)
-		if (x.size != 0)
-			l.end = x.offset + x.size;
+	l.end = sections_end(s, need);
 	int bad = -1;
 	why = read_dtb_run(data, s[1].offset, s[1].offset + s[1].size, "the dtb section", l.entries, bad);
 	if (!why.empty())
