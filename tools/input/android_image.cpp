@@ -223,37 +223,35 @@ image_layout read_dt_table(const unsigned char *data, size_t size)
 // Image.gz-dtb carries after its compressed stream. A magic met inside the
 // stream by chance is passed over, since no run of trees from it ends there.
 // A run that fails is marked tree by tree, so a later start that joins it
-// stops there: each offset is walked once, however the bytes are made.
+// stops there: each offset is walked a few times at most, however the bytes
+// are made, and only the run that ends there is kept as entries.
 void find_appended_dtbs(const unsigned char *data, uint64_t begin, uint64_t end, std::vector<image_entry> &out)
 {
 	const unsigned char magic[4] = { 0xd0, 0x0d, 0xfe, 0xed };
 	std::vector<bool> dead;
+	// The next tree's start after the one at p, or end + 1 when p starts none.
+	auto next = [&](uint64_t p) -> uint64_t {
+		uint64_t left = end - p;
+		uint64_t total = left >= fdt_header_bytes && be32_at(data + p) == fdt_magic_be ? be32_at(data + p + 4) : 0;
+		return total < fdt_header_bytes || total > left ? end + 1 : p + total;
+	};
 	for (uint64_t at = begin; at + fdt_header_bytes <= end; at++) {
 		const void *hit = memmem(data + at, end - at, magic, 4);
 		if (!hit)
 			return;
 		at = (uint64_t)(static_cast<const unsigned char *>(hit) - data);
-		std::vector<image_entry> run;
 		uint64_t p = at;
-		while (p < end && (dead.empty() || !dead[p - begin])) {
-			uint64_t left = end - p;
-			uint64_t total = left >= fdt_header_bytes && be32_at(data + p) == fdt_magic_be ? be32_at(data + p + 4)
-													 : 0;
-			if (total < fdt_header_bytes || total > left)
-				break;
-			run.push_back(tree_at(p, total));
-			p += total;
-		}
+		while (p < end && (dead.empty() || !dead[p - begin]))
+			p = next(p);
 		if (p == end) {
-			out = std::move(run);
+			for (p = at; p < end; p = next(p))
+				out.push_back(tree_at(p, next(p) - p));
 			return;
 		}
 		if (dead.empty())
 			dead.assign(end - begin, false);
-		for (const image_entry &e : run)
-			dead[e.offset - begin] = true;
-		if (p < end)
-			dead[p - begin] = true;
+		for (uint64_t q = at; q < end && !dead[q - begin]; q = next(q))
+			dead[q - begin] = true;
 	}
 }
 
