@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (out.size() > dt_max_blob || (!why.empty() && !out.empty()))
 			__builtin_trap();
 	}
+	// Bytes that are neither an image nor a tree would be compiled as source,
+	// by cpp and dtc as child processes: not what this target is about.
+	std::vector<char> bytes(data, data + size);
+	if (!is_android_image(data, size) && !is_dtb(bytes))
+		return 0;
 	try {
-		dt_source s = dt_open_input({ "fuzz.img", false, std::vector<char>(data, data + size) });
+		dt_source s = dt_open_input({ "fuzz.img", false, std::move(bytes) });
 		for (size_t i = 0; i < dt_entry_count(s); i++)
 			dt_load_entry(s, i);
 	} catch (const tool_error &) {

@@ -161,6 +161,16 @@ const good_case good_cases[] = {
 	  } },
 	{ "boot_v0_no_dtb", [] { return boot(0, "a kernel with no tree", "", {}); } },
 	{ "boot_v3", [] { return built{ boot_v3_image(3, "kernel", "ramdisk"), image_format::boot, 3, {} }; } },
+	// Files that end where their last bytes do, unpadded: the extent stays within them.
+	{ "boot_v3_ends_with_its_kernel",
+	  [] { return built{ boot_v3_image(3, "kernel", "").substr(0, 4096 + 6), image_format::boot, 3, {} }; } },
+	{ "vendor_boot_v3_header_only",
+	  [] {
+		  vendor_boot_parts p;
+		  p.version = 3;
+		  p.ramdisk = "";
+		  return built{ vendor_boot_image(p).substr(0, 2112), image_format::vendor_boot, 3, {} };
+	  } },
 	{ "boot_v4", [] { return built{ boot_v3_image(4, "kernel", "ramdisk"), image_format::boot, 4, {} }; } },
 };
 

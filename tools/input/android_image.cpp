@@ -61,6 +61,16 @@ struct section {
 	uint64_t offset, size;
 };
 
+// Where the last section that holds bytes ends; the header's end when none does.
+uint64_t sections_end(const std::vector<section> &s, uint64_t header_bytes)
+{
+	uint64_t end = header_bytes;
+	for (const section &x : s)
+		if (x.size != 0)
+			end = x.offset + x.size;
+	return end;
+}
+
 std::string past_end(const section &s, uint64_t file_size)
 {
 	return std::string(s.name) + " (" + num(s.size) + " bytes at offset " + num(s.offset) +
@@ -213,37 +223,35 @@ image_layout read_dt_table(const unsigned char *data, size_t size)
 // Image.gz-dtb carries after its compressed stream. A magic met inside the
 // stream by chance is passed over, since no run of trees from it ends there.
 // A run that fails is marked tree by tree, so a later start that joins it
-// stops there: each offset is walked once, however the bytes are made.
+// stops there: each offset is walked a few times at most, however the bytes
+// are made, and only the run that ends there is kept as entries.
 void find_appended_dtbs(const unsigned char *data, uint64_t begin, uint64_t end, std::vector<image_entry> &out)
 {
 	const unsigned char magic[4] = { 0xd0, 0x0d, 0xfe, 0xed };
 	std::vector<bool> dead;
+	// The next tree's start after the one at p, or end + 1 when p starts none.
+	auto next = [&](uint64_t p) -> uint64_t {
+		uint64_t left = end - p;
+		uint64_t total = left >= fdt_header_bytes && be32_at(data + p) == fdt_magic_be ? be32_at(data + p + 4) : 0;
+		return total < fdt_header_bytes || total > left ? end + 1 : p + total;
+	};
 	for (uint64_t at = begin; at + fdt_header_bytes <= end; at++) {
 		const void *hit = memmem(data + at, end - at, magic, 4);
 		if (!hit)
 			return;
 		at = (uint64_t)(static_cast<const unsigned char *>(hit) - data);
-		std::vector<image_entry> run;
 		uint64_t p = at;
-		while (p < end && (dead.empty() || !dead[p - begin])) {
-			uint64_t left = end - p;
-			uint64_t total = left >= fdt_header_bytes && be32_at(data + p) == fdt_magic_be ? be32_at(data + p + 4)
-													 : 0;
-			if (total < fdt_header_bytes || total > left)
-				break;
-			run.push_back(tree_at(p, total));
-			p += total;
-		}
+		while (p < end && (dead.empty() || !dead[p - begin]))
+			p = next(p);
 		if (p == end) {
-			out = std::move(run);
+			for (p = at; p < end; p = next(p))
+				out.push_back(tree_at(p, next(p) - p));
 			return;
 		}
 		if (dead.empty())
 			dead.assign(end - begin, false);
-		for (const image_entry &e : run)
-			dead[e.offset - begin] = true;
-		if (p < end)
-			dead[p - begin] = true;
+		for (uint64_t q = at; q < end && !dead[q - begin]; q = next(q))
+			dead[q - begin] = true;
 	}
 }
 
@@ -295,7 +303,7 @@ image_layout read_boot(const unsigned char *data, size_t size)
 		std::string why = place_sections(s, header_size, boot_img_v3_page_size, size);
 		if (!why.empty())
 			return failed(l, why);
-		l.end = s.back().offset + s.back().size;
+		l.end = sections_end(s, need);
 		return l; // no dtb: it is in the vendor boot image
 	}
 	boot_img_hdr_v2 h{};
@@ -328,10 +336,7 @@ image_layout read_boot(const unsigned char *data, size_t size)
 			return failed(l, "recovery_dtbo_offset " + num(given) + " is not where the sections put it (" +
 						 num(s[3].offset) + ")");
 	}
-	l.end = 0;
-	for (const section &x : s)
-		if (x.size != 0)
-			l.end = x.offset + x.size;
+	l.end = sections_end(s, need);
 	if (version == 2) {
 		int bad = -1;
 		why = read_dtb_run(data, s[4].offset, s[4].offset + s[4].size, "the dtb section", l.entries, bad);
@@ -377,10 +382,7 @@ image_layout read_vendor_boot(const unsigned char *data, size_t size)
 	std::string why = place_sections(s, header_size, page, size);
 	if (!why.empty())
 		return failed(l, why);
-	l.end = padded(header_size, page);
-	for (const section &x : s)
-		if (x.size != 0)
-			l.end = x.offset + x.size;
+	l.end = sections_end(s, need);
 	int bad = -1;
 	why = read_dtb_run(data, s[1].offset, s[1].offset + s[1].size, "the dtb section", l.entries, bad);
 	if (!why.empty())
