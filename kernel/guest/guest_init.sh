@@ -114,15 +114,21 @@ kill $reader
 sed "s/^/$P_kmsg /" /tmp/kmsg
 mark "loading and the case parses"
 
-# Every block in one hexdump (a process per case costs seconds under qemu):
-# 23 rows of 48 bytes each, named by the order of the files.
+# Every block in one hexdump (a process per case costs seconds under qemu), in
+# words joined into rows of at most 48 bytes that never run from one block into
+# the next, named by the order of the files. Every block has the first one's
+# size, the module's QV7042_ADSP_CONFIG_SIZE, a multiple of 4.
 blocks=$(ls -d $t/*/block 2>/dev/null)
 if [ -n "$blocks" ]; then
 	names=""
-	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; done
-	hexdump -v -e '48/1 "%02x" "\n"' $blocks |
-		awk -v names="$names" -v tag="$P_block" \
-			'BEGIN { n = split(names, name, " ") } { print tag, name[int((NR - 1) / 23) + 1], $0 }'
+	first=""
+	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; first=${first:-$b}; done
+	words=$(($(wc -c <$first) / 4))
+	hexdump -v -e '4/1 "%02x" "\n"' $blocks |
+		awk -v names="$names" -v tag="$P_block" -v words=$words '
+			BEGIN { n = split(names, name, " ") }
+			{ row = row $0; k = (NR - 1) % words + 1 }
+			k % 12 == 0 || k == words { print tag, name[int((NR - 1) / words) + 1], row; row = "" }'
 fi
 
 # The guest's own qv7042-dts, when the image carries one, on each case's node
