@@ -178,7 +178,7 @@ int run_report(const options &o)
 	report_view v{ { &a } };
 	report_side b;
 	if (two) {
-		b = load_report_side(o.input_b, side(o, o.side_b, "B"), "--overlay-b");
+		b = load_report_side(o.input_b, side(o, o.side_b, "B"), "--overlay-b", "--entry-b");
 		v.sides.push_back(&b);
 	}
 	std::string page = report_page(v, QV7042_DTS_VERSION);

@@ -94,6 +94,12 @@ def make_inputs(tmp):
         f.write(chip)
 
     tool("parse", example, "--log-mask", "0", "-o", os.path.join(tmp, "board.bin"))
+    # Trees one after the other, as a dtb.img's payload or an appended-dtb
+    # kernel holds them: another board's first, then the example's.
+    with open(os.path.join(tmp, "trees.dtb"), "wb") as out:
+        for source in (os.path.join(fixtures, "bare.dts"), example):
+            out.write(subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", source],
+                                     capture_output=True, check=True).stdout)
 
     # Markup where the page shows strings of the tree: the compatible list,
     # set names and versions of fod_para_group (quoted by check's findings),
@@ -128,6 +134,7 @@ def make_inputs(tmp):
         "inc": ["-I", os.path.join(linux, "include"), "-I", os.path.join(linux, "scripts/dtc/include-prefixes")],
         "chip": os.path.join(tmp, "chip.dts"),
         "block": os.path.join(tmp, "board.bin"),
+        "trees": os.path.join(tmp, "trees.dtb"),
         "hostile": hostile_name,
         "live": os.path.join(tmp, "live"),
     }
@@ -146,6 +153,8 @@ def page_table(i):
          [[i["example"]], [i["example"], "--overlay", i["tune"]]], {"charts": charts, "changed": True}),
         ("block_against_its_tree", [i["block"], "--against", i["example"]], [None, [i["example"]]],
          {"charts": charts, "changed": False}),
+        ("second_of_two_trees", [i["trees"], "--entry", "1"], [[i["trees"], "--entry", "1"]],
+         {"charts": charts, "entry": "1"}),
         ("bare_node", [i["bare"]], [[i["bare"]]], {"charts": set(), "no_rows": 6}),
         ("hostile_tree", [i["hostile"]], [[i["hostile"]]], {"hostile": True}),
         ("hostile_live_tree", [i["live"]], [[i["live"]]], {"hostile": True}),
@@ -390,6 +399,11 @@ def check_page(driver, name, path, sides, expect):
         fail(name, f"{len(findings)} findings shown, not {expect['findings']}")
     if expect.get("findings") and not driver.find_elements("css selector", "#findings li a[href^='#leaf-']"):
         fail(name, "no finding links to its field")
+    shown_entry = driver.execute_script(
+        "const dt = [...document.querySelectorAll('dl.head dt')].find(d => d.textContent === 'entry');"
+        "return dt ? dt.nextElementSibling.textContent : null")
+    if "entry" in expect and shown_entry != expect["entry"]:
+        fail(name, f"the head does not name entry {expect['entry']}")
     if expect.get("block_file") and "no node to check" not in driver.find_element("id", "findings").text:
         fail(name, "a block file's page does not say why it has no findings")
     if "no_rows" in expect:

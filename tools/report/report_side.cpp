@@ -20,7 +20,8 @@ std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 }
 } // namespace
 
-report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag)
+report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag,
+			     const char *entry_flag)
 {
 	report_side s;
 	s.input = input == "-" ? stdin_name : input;
@@ -30,9 +31,10 @@ report_side load_report_side(const std::string &input, const tree_options &o, co
 	if (!c.block.empty()) {
 		// Beside another input --node may be meant for it; alone, or an
 		// overlay of this side, it would silently do nothing.
-		const char *given = !o.overlays.empty() ? overlay_flag
+		const char *given = !o.overlays.empty()		   ? overlay_flag
+				    : o.entry >= 0			   ? entry_flag
 				    : o.side.empty() && !o.node.empty() ? "--node"
-									: nullptr;
+									   : nullptr;
 		if (given)
 			throw tool_error("command line", std::string(given) + ": " + input +
 								 " is a block file, which has no tree to apply it to");
@@ -50,6 +52,7 @@ report_side load_report_side(const std::string &input, const tree_options &o, co
 	if (p.rc != 0)
 		throw parse_failure(input, p.rc);
 	s.node = r.node;
+	s.entry = o.entry;
 	s.compatible = compatible_strings(c.blob, c.offset);
 	s.block = p.block;
 	s.json = decode_json(s.block);
