@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <sys/stat.h>
 
 extern "C" {
 #include <libfdt.h>
@@ -20,12 +19,6 @@ namespace {
 std::vector<char> read_stdin()
 {
 	return read_bounded(0, stdin_name, dt_max_blob);
-}
-
-bool is_directory(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
 
