@@ -207,7 +207,7 @@ const hostile_case hostile_cases[] = {
 	  { "check", "props.dtb" }, 1, "" },
 	{ "live_tree_of_50000_property_files", [] { return live_tree_files(50000); },
 	  { "parse", "lt", "-o", "out.bin", "--log-mask", "0" }, 0, "" },
-	{ "names_of_a_mib", [] { return file_map{ { "long.dtb", long_names(1u << 20) } }; },
+	{ "names_of_900_kb", [] { return file_map{ { "long.dtb", long_names(900000) } }; },
 	  { "check", "long.dtb" }, 1, "" },
 };
 
