@@ -79,7 +79,7 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     if kernel.signed_modules:
         sign_modules(kernel, kos, work)
     dtb = board_dtb(kernel, work, nodes)
-    initrd = initramfs(kernel, kos, work, guest[0] if guest else None)
+    initrd = initramfs(kernel, kos, work, guest[0] if guest else None, nodes=nodes)
     guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
                  "qv7042_product": ",".join(PRODUCT), "qv7042_stress": stress,
                  "qv7042_threads": thread_rounds(kernel, paths),

@@ -176,6 +176,24 @@ TABLE = [
             '\t\t\tAT(FIELD(rx_ss_good_lth), "\\x79\\x00\\x00\\x00"),')],
           {"clang": [("KUnit, each row", r"KUnit parse_fills_block row 2 'a few properties': "
                                           r"not ok: .*EXPECTATION FAILED")]}),
+    Plant("a wrong log level on an error path (the rejected version at info)",
+          ("clang", "gki"),
+          [("qv7042_adsp/qv7042_fod_para_group.cpp",
+            'brelvo_log_err("invalid tx version=%d\\n", version);',
+            'brelvo_log_info("invalid tx version=%d\\n", version);')],
+          {k: [("KUnit, each row's log lines",
+                r"KUnit parse_fills_block row \d+ '[^']*': not ok: .*log line \d+: "
+                r"'<6>\[I/wireless_qv7042_dts\] invalid tx version=")]
+           for k in ("clang", "gki")},
+          note="the cases' comparison with the host cannot see it, the host's tool being "
+               "built from the same sources"),
+    Plant("an off-by-one at the 75-string maximum of fod_para_group", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_fod_para_group.cpp",
+            "\tif (count > max_strings)\n\t\tcount = max_strings;\n",
+            "\tif (count >= max_strings)\n\t\tcount = max_strings - 1;\n")],
+          {k: [("KUnit, each row", r"KUnit parse_fills_block row \d+ 'every table at its "
+                                   r"maximum': not ok: .*bytes differ")]
+           for k in ("clang", "gki")}),
     Plant("a KUnit table emptied, so its rows are skipped", ("clang",),
           [("kernel/test/qv7042_adsp_dts_kunit.c",
             '\t{ "np null", false, true, true },\n\t{ "para null", true, false, true },\n'

@@ -3,6 +3,7 @@
  * helpers, and qv7042_adsp_parse_dts, on device nodes built in memory.
  */
 #include <kunit/test.h>
+#include <linux/kmsg_dump.h>
 #include <linux/module.h>
 #include <linux/of.h>
 #include <linux/slab.h>
@@ -278,6 +279,98 @@ static void tarvel_reader_vs_kernel(struct kunit *test)
 	}
 }
 
+/* ---- The kernel log of a parse ---- */
+
+/* The lines a parse logs, as a reader of the kernel log sees them: the
+ * record's level ("<3>" an error line, "<6>" an info line), then the text.
+ * Written out here in full, the module's tag included, so that a line of
+ * the wrong level, tag or text shows.
+ */
+#define ERR_LINE(text) "<3>[E/wireless_qv7042_dts] " text
+#define INFO_LINE(text) "<6>[I/wireless_qv7042_dts] " text
+#define ENTRY_LINE ERR_LINE("qv7042_adsp_parse_dts in")
+#define GROUP_LINE(text) INFO_LINE("qv7042_parse_rx_fod_para_group" text)
+/* Every full parse ends with the sixteen TX FOD thresholds, one a line. */
+#define TX_FOD_LINES 16
+#define LOG_LINE_MAX 1024
+/* What the module's lines carry, and other parts of the kernel's do not:
+ * only those lines are compared (another part of the kernel may log in
+ * between).
+ */
+#define LOG_TAG_TEXT "wireless_qv7042_dts"
+
+/* Where the next record of the kernel log will be. */
+static u64 log_mark(void)
+{
+	struct kmsg_dump_iter it;
+
+	kmsg_dump_rewind(&it);
+	return it.next_seq;
+}
+
+/* A timestamp ("[    1.234567] ") after the level, when printk.time is on. */
+static const char *past_time(const char *text)
+{
+	const char *p = text + 1;
+
+	if (*text != '[')
+		return text;
+	while (*p == ' ' || *p == '.' || (*p >= '0' && *p <= '9'))
+		p++;
+	return p > text + 1 && p[0] == ']' && p[1] == ' ' ? p + 2 : text;
+}
+
+/* The module's lines logged since mark, each "<level>text" without its
+ * newline; returns their number (of which at most max are kept).
+ */
+static int log_since(struct kunit *test, u64 mark, char **lines, int max)
+{
+	struct kmsg_dump_iter it = { .cur_seq = mark };
+	char *buf = kunit_kmalloc(test, LOG_LINE_MAX, GFP_KERNEL);
+	size_t len;
+	int n = 0;
+
+	KUNIT_ASSERT_NOT_NULL(test, buf);
+	while (kmsg_dump_get_line(&it, true, buf, LOG_LINE_MAX, &len)) {
+		char *text = strchr(buf, '>');
+
+		if (len && buf[len - 1] == '\n')
+			len--;
+		buf[len] = 0;
+		if (!text || !strstr(buf, LOG_TAG_TEXT))
+			continue;
+		if (n < max) {
+			lines[n] = kunit_kmalloc(test, LOG_LINE_MAX, GFP_KERNEL);
+			KUNIT_ASSERT_NOT_NULL(test, lines[n]);
+			/* "<level>" kept, a timestamp after it dropped. */
+			snprintf(lines[n], LOG_LINE_MAX, "%.*s%s", (int)(text + 1 - buf), buf,
+				 past_time(text + 1));
+		}
+		n++;
+	}
+	return n;
+}
+
+/* The lines logged against those expected: the first that differs, or the
+ * first one missing or left over, named with its position.
+ */
+static void expect_lines(struct kunit *test, char **got, int n, const char *const *want, int m)
+{
+	int i;
+
+	for (i = 0; i < n && i < m; i++) {
+		if (strcmp(got[i], want[i])) {
+			KUNIT_FAIL(test, "log line %d: '%s', expected '%s'", i, got[i], want[i]);
+			return;
+		}
+	}
+	if (n > m)
+		KUNIT_FAIL(test, "%d log lines, expected %d; the first left over: '%s'", n, m,
+			   got[m]);
+	else if (n < m)
+		KUNIT_FAIL(test, "%d log lines, expected %d; the first missing: '%s'", n, m, want[n]);
+}
+
 /* ---- qv7042_adsp_parse_dts ---- */
 
 #define FIELD(f) offsetof(struct qv7042_adsp_config, f)
@@ -299,13 +392,36 @@ struct block_bytes {
 };
 
 #define AT(off, b) { .offset = (off), .bytes = b, .len = sizeof(b) - 1 }
+
+/* 32-bit words the block holds from an offset on, little-endian, beyond the
+ * defaults.
+ */
+struct block_words {
+	size_t offset;
+	const u32 *values;
+	int n;
+};
+
+#define WORDS(off, ...) { .offset = (off), .values = (const u32[]){ __VA_ARGS__ }, \
+	.n = sizeof((const u32[]){ __VA_ARGS__ }) / sizeof(u32) }
 #define MAX_PROPS 16
 #define MAX_WRITES 16
+#define MAX_WORDS 4
+/* The lines of the FOD group step: "array_len", then its error lines and its
+ * summary of each group.
+ */
+#define MAX_GROUP_LINES 20
 
+/* A node, the block it gives and the lines its parse logs: the entry line,
+ * the FOD group step's (given here), the sixteen TX FOD lines (of the
+ * thresholds the block holds) and the size line.
+ */
 struct parse_case {
 	const char *desc;
 	struct prop_def props[MAX_PROPS];
 	struct block_bytes writes[MAX_WRITES];
+	struct block_words words[MAX_WORDS];
+	const char *lines[MAX_GROUP_LINES];
 };
 
 #define FOD30 "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e" \
@@ -313,9 +429,26 @@ struct parse_case {
 /* Another 30 bytes, so the two sets read cannot be told apart by chance. */
 #define FOD30_B "abcdefghijklmnopqrstuvwxyz0123"
 #define EIGHT "\x01\x02\x03\x04\x05\x06\x07\x08"
+/* A group of fod_para_group: a version and four set names. */
+#define GROUP(version, ...) version "\0" FOUR_NAMES(__VA_ARGS__)
+#define FOUR_NAMES(n1, n2, n3, n4) n1 "\0" n2 "\0" n3 "\0" n4 "\0"
+/* A group's words in the block: version, reserved, the four set indices. */
+#define GROUP_WORDS(a) (FIELD(multi_tx_config) + (a) * sizeof(struct qv7042_fod_para_group_config))
+/* The count line of a list of n strings. */
+#define COUNT_LINE(n) GROUP_LINE(": array_len=" #n)
+/* A group's summary line: its version in hex and its four texts. */
+#define SUMMARY(text) GROUP_LINE(":" text)
+/* The four common sets, one per voltage pair, and the line of a group of them. */
+#define COMMONS "rx_fod_5v_5v_common", "rx_fod_9v_5v_common", "rx_fod_15v_9v_common", \
+	"rx_fod_20v_15v_common"
+#define COMMONS_TEXT "rx_fod_5v_5v_common, rx_fod_9v_5v_common, rx_fod_15v_9v_common, " \
+	"rx_fod_20v_15v_common"
 
 static const struct parse_case parse_cases[] = {
-	{ "no properties: the defaults" },
+	/* No list: the count a missing property gives, as the kernel's own
+	 * of_property_count_strings (the reader rows above hold tarvel to it).
+	 */
+	{ "no properties: the defaults", .lines = { COUNT_LINE(-22) } },
 	{
 		"a few properties",
 		{
@@ -355,6 +488,11 @@ static const struct parse_case parse_cases[] = {
 			   "\x07\x00\x00\x00"),
 			AT(FIELD(rx_epp_pt_ploss), FOD30),
 		},
+		.lines = {
+			COUNT_LINE(5),
+			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
+		},
 	},
 	{
 		"no rx_ldo_cfg_5v, version 8865: nothing read",
@@ -362,6 +500,249 @@ static const struct parse_case parse_cases[] = {
 			PROP_DEF("rx_ldo_cfg_9v", EIGHT),
 			PROP_DEF("rx_ldo_cfg_sc", EIGHT),
 			PROP_DEF("fod_para_group", "8865\0rx_fod_5v_5v_common\0"),
+		},
+		.lines = { COUNT_LINE(2), ERR_LINE("invalid tx version=34917") },
+	},
+	/* The error paths of the FOD groups, each with its lines and levels. */
+	{
+		"version -1: rejected",
+		{ PROP_DEF("fod_para_group", GROUP("-1", COMMONS)) },
+		.lines = { COUNT_LINE(5), ERR_LINE("invalid tx version=-1") },
+	},
+	{
+		"version g after a group: the step ends without a line",
+		{ PROP_DEF("fod_para_group", GROUP("8866", COMMONS) GROUP("g", COMMONS)) },
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 1, 4, 6) },
+		.lines = { COUNT_LINE(10) },
+	},
+	{
+		"version 8866 and a blank: no line",
+		{ PROP_DEF("fod_para_group", GROUP("8866 ", COMMONS)) },
+		.lines = { COUNT_LINE(5) },
+	},
+	{
+		"version empty: no line",
+		{ PROP_DEF("fod_para_group", GROUP("", COMMONS)) },
+		.lines = { COUNT_LINE(5) },
+	},
+	{
+		"version beyond 32 signed bits: no line",
+		{ PROP_DEF("fod_para_group", GROUP("80000000", COMMONS)) },
+		.lines = { COUNT_LINE(5) },
+	},
+	{
+		"version texts 0x, 0X, + and a newline",
+		{
+			PROP_DEF("fod_para_group", GROUP("0x8866", COMMONS) GROUP("0X8867", COMMONS)
+				 GROUP("+8868", COMMONS) GROUP("8869\n", COMMONS)),
+		},
+		.words = {
+			WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 1, 4, 6,
+			      0x8867, 0, 0, 1, 4, 6,
+			      0x8868, 0, 0, 1, 4, 6,
+			      0x8869, 0, 0, 1, 4, 6),
+		},
+		.lines = {
+			COUNT_LINE(20),
+			SUMMARY("0x8866, " COMMONS_TEXT), SUMMARY("0x8867, " COMMONS_TEXT),
+			SUMMARY("0x8868, " COMMONS_TEXT), SUMMARY("0x8869, " COMMONS_TEXT),
+		},
+	},
+	{
+		"a name of no set in each column",
+		{
+			PROP_DEF("fod_para_group", GROUP("8866", "rx_fod_5v_5v_commonx",
+							 "rx_fod_9v_5v_common_x", "RX_FOD_15V_9V_COMMON",
+							 "rx_fod_20v_15v_tq57n_")),
+		},
+		.words = { WORDS(GROUP_WORDS(0), 0x8866) },
+		.lines = {
+			COUNT_LINE(5),
+			ERR_LINE("invalid index of RX_FOD_5V_5V"),
+			ERR_LINE("invalid index of RX_FOD_9V_5V"),
+			ERR_LINE("invalid index of RX_FOD_15V_9V"),
+			ERR_LINE("invalid index of RX_FOD_20V_15V"),
+			SUMMARY("0x8866, rx_fod_5v_5v_commonx, rx_fod_9v_5v_common_x, "
+				"RX_FOD_15V_9V_COMMON, rx_fod_20v_15v_tq57n_"),
+		},
+	},
+	{
+		"a name of 40 characters: its first 29 kept",
+		{
+			PROP_DEF("fod_para_group", GROUP("8866", "rx_fod_5v_5v_common",
+							 "rx_fod_9v_5v_common_0123456789abcdefghij",
+							 "rx_fod_15v_9v_common", "rx_fod_20v_15v_common")),
+		},
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 0, 4, 6) },
+		.lines = {
+			COUNT_LINE(5),
+			ERR_LINE("invalid index of RX_FOD_9V_5V"),
+			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_common_012345678, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
+		},
+	},
+	{
+		"beginnings of names and the empty text",
+		{
+			PROP_DEF("fod_para_group", GROUP("8866", "rx", "rx_fod_9v_5v", "",
+							 "rx_fod_20v_15v")),
+		},
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 1, 0, 6) },
+		.lines = { COUNT_LINE(5), SUMMARY("0x8866, rx, rx_fod_9v_5v, , rx_fod_20v_15v") },
+	},
+	{
+		"3 strings: no summary",
+		{ PROP_DEF("fod_para_group", "8866\0rx_fod_5v_5v_common\0rx_fod_9v_5v_tq57n\0") },
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 2) },
+		.lines = { COUNT_LINE(3) },
+	},
+	{
+		"7 strings: the whole group summed up",
+		{
+			PROP_DEF("fod_para_group", GROUP("8866", COMMONS)
+				 "8867\0rx_fod_5v_5v_common\0"),
+		},
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 1, 4, 6, 0x8867) },
+		.lines = { COUNT_LINE(7), SUMMARY("0x8866, " COMMONS_TEXT) },
+	},
+	{
+		"group 1's version rejected: no summary, the LDOs still read",
+		{
+			PROP_DEF("fod_para_group", GROUP("8866", COMMONS) GROUP("8865", COMMONS)),
+			PROP_DEF("rx_ldo_cfg_5v", EIGHT),
+		},
+		.writes = { AT(FIELD(rx_ldo_cfg_5v), EIGHT) },
+		.words = { WORDS(GROUP_WORDS(0), 0x8866, 0, 0, 1, 4, 6) },
+		.lines = { COUNT_LINE(10), ERR_LINE("invalid tx version=34917") },
+	},
+	/* Every table at its maximum: the nine RX FOD sets, fifteen FOD groups
+	 * (75 strings) and the shared parsers' three tables (3, 7 and 10 rows).
+	 */
+	{
+		"every table at its maximum",
+		{
+			PROP_DEF("rx_fod_5v_5v_common", FOD30),
+			PROP_DEF("rx_fod_9v_5v_common", FOD30_B),
+			PROP_DEF("rx_fod_9v_5v_tq57n", FOD30),
+			PROP_DEF("rx_fod_9v_5v_rz19k", FOD30_B),
+			PROP_DEF("rx_fod_15v_9v_common", FOD30),
+			PROP_DEF("rx_fod_15v_9v_tq57n", FOD30_B),
+			PROP_DEF("rx_fod_20v_15v_common", FOD30),
+			PROP_DEF("rx_fod_20v_15v_ve741", FOD30_B),
+			PROP_DEF("rx_fod_20v_15v_tq57n", FOD30),
+			PROP_DEF("fod_para_group",
+				 GROUP("8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_common")
+				 GROUP("8977", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741")
+				 GROUP("8a88", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n")
+				 GROUP("8b99", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_ve741")
+				 GROUP("8caa", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n")
+				 GROUP("8dbb", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common")
+				 GROUP("8ecc", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n")
+				 GROUP("8fdd", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_common")
+				 GROUP("90ee", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741")
+				 GROUP("91ff", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common")
+				 GROUP("9310", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_ve741")
+				 GROUP("9421", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				       "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n")
+				 GROUP("9532", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741")
+				 GROUP("9643", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n")
+				 GROUP("9754", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_common")),
+			PROP_DEF("rx_temp_para", "-100\0" "0\0" "500\0" "-50\0"
+				 "0\0" "400\0" "1300\0" "380\0"
+				 "400\0" "450\0" "1000\0" "430\0"),
+			PROP_DEF("rx_time_para", "0\0" "1300\0" "1800\0" "1100\0" "3600\0" "900\0"
+				 "7200\0" "700\0" "10800\0" "600\0" "14400\0" "500\0"
+				 "86400\0" "-1\0"),
+			PROP_DEF("rx_mode_cfg_para", "5000\0" "1\0" "9000\0" "2\0" "12000\0" "2\0"
+				 "15000\0" "3\0" "18000\0" "4\0" "20000\0" "5\0"
+				 "5500\0" "6\0" "9500\0" "7\0" "10000\0" "0\0"
+				 "11000\0" "255\0"),
+		},
+		{
+			AT(RX_FOD_ENTRY(0), "\x00" FOD30), AT(RX_FOD_ENTRY(1), "\x01" FOD30_B),
+			AT(RX_FOD_ENTRY(2), "\x02" FOD30), AT(RX_FOD_ENTRY(3), "\x03" FOD30_B),
+			AT(RX_FOD_ENTRY(4), "\x04" FOD30), AT(RX_FOD_ENTRY(5), "\x05" FOD30_B),
+			AT(RX_FOD_ENTRY(6), "\x06" FOD30), AT(RX_FOD_ENTRY(7), "\x07" FOD30_B),
+			AT(RX_FOD_ENTRY(8), "\x08" FOD30),
+		},
+		{
+			/* version, reserved, then the sets of 5V_5V, 9V_5V, 15V_9V, 20V_15V */
+			WORDS(GROUP_WORDS(0),
+			      0x8866, 0, 0, 1, 4, 6,
+			      0x8977, 0, 0, 2, 4, 7,
+			      0x8a88, 0, 0, 3, 4, 8,
+			      0x8b99, 0, 0, 1, 5, 7,
+			      0x8caa, 0, 0, 2, 5, 8,
+			      0x8dbb, 0, 0, 3, 5, 6,
+			      0x8ecc, 0, 0, 1, 4, 8,
+			      0x8fdd, 0, 0, 2, 4, 6,
+			      0x90ee, 0, 0, 3, 4, 7,
+			      0x91ff, 0, 0, 1, 5, 6,
+			      0x9310, 0, 0, 2, 5, 7,
+			      0x9421, 0, 0, 3, 5, 8,
+			      0x9532, 0, 0, 1, 4, 7,
+			      0x9643, 0, 0, 2, 4, 8,
+			      0x9754, 0, 0, 3, 4, 6),
+			/* temp_lth, temp_hth, iout_max, temp_back */
+			WORDS(FIELD(temp_para),
+			      -100, 0, 500, -50,
+			      0, 400, 1300, 380,
+			      400, 450, 1000, 430),
+			/* time_th, iout_max */
+			WORDS(FIELD(time_para),
+			      0, 1300, 1800, 1100, 3600, 900, 7200, 700, 10800, 600, 14400, 500,
+			      86400, -1),
+			/* vout, then ask_mode_cfg's byte and three bytes of padding */
+			WORDS(FIELD(mode_cfg_para),
+			      5000, 1, 9000, 2, 12000, 2, 15000, 3, 18000, 4, 20000, 5,
+			      5500, 6, 9500, 7, 10000, 0, 11000, 255),
+		},
+		{
+			COUNT_LINE(75),
+			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
+			SUMMARY("0x8977, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
+			SUMMARY("0x8a88, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
+			SUMMARY("0x8b99, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_ve741"),
+			SUMMARY("0x8caa, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_tq57n"),
+			SUMMARY("0x8dbb, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_common"),
+			SUMMARY("0x8ecc, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
+			SUMMARY("0x8fdd, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
+			SUMMARY("0x90ee, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
+			SUMMARY("0x91ff, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_common"),
+			SUMMARY("0x9310, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_ve741"),
+			SUMMARY("0x9421, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
+				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_tq57n"),
+			SUMMARY("0x9532, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
+			SUMMARY("0x9643, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
+			SUMMARY("0x9754, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
+				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
 		},
 	},
 };
@@ -401,29 +782,80 @@ static void expect_block(struct kunit *test, const u8 *got, const u8 *want)
 			   differ, first, got[first], want[first]);
 }
 
+static void put_le32(u8 *at, u32 value)
+{
+	__le32 v = cpu_to_le32(value);
+
+	memcpy(at, &v, sizeof(v));
+}
+
+/* A line of the expected log, formatted here. */
+static const char *line_of(struct kunit *test, const char *fmt, int a, int b)
+{
+	char *line = kunit_kmalloc(test, LOG_LINE_MAX, GFP_KERNEL);
+
+	KUNIT_ASSERT_NOT_NULL(test, line);
+	snprintf(line, LOG_LINE_MAX, fmt, a, b);
+	return line;
+}
+
+/* The lines of a full parse: the entry line, the FOD group step's, one line
+ * for each TX FOD threshold the block holds, and the size line.
+ */
+static int parse_lines(struct kunit *test, const struct parse_case *c, const u8 *block,
+		       const char **lines)
+{
+	int n = 0, i;
+
+	lines[n++] = ENTRY_LINE;
+	for (i = 0; i < MAX_GROUP_LINES && c->lines[i]; i++)
+		lines[n++] = c->lines[i];
+	for (i = 0; i < TX_FOD_LINES; i++)
+		lines[n++] = line_of(test, INFO_LINE("qv7042_parse_tx_fod_para: %d = 0x%x"), i,
+				     block[FIELD(tx_fod_th) + i]);
+	lines[n++] = line_of(test, INFO_LINE("qv7042_adsp_parse_dts size %d"),
+			     QV7042_ADSP_CONFIG_SIZE, 0);
+	return n;
+}
+
+#define PARSE_LINES_MAX (MAX_GROUP_LINES + TX_FOD_LINES + 2)
+
 static void parse_fills_block(struct kunit *test)
 {
 	const struct parse_case *c = test->param_value;
 	struct device_node *np = kunit_node(test, c->props, count_props(c->props));
 	struct qv7042_adsp_config *block = NULL, *again = NULL;
 	u8 *want = kunit_kzalloc(test, QV7042_ADSP_CONFIG_SIZE, GFP_KERNEL);
+	const char **want_lines = kunit_kcalloc(test, PARSE_LINES_MAX, sizeof(char *), GFP_KERNEL);
+	char **lines = kunit_kcalloc(test, PARSE_LINES_MAX, sizeof(char *), GFP_KERNEL);
 	u32 size = 0;
-	int rc, i;
+	u64 mark;
+	int rc, i, j, n;
 
 	KUNIT_ASSERT_NOT_ERR_OR_NULL(test, want);
-	for (i = 0; i < ARRAY_SIZE(parse_defaults); i++) {
-		__le32 v = cpu_to_le32(parse_defaults[i].value);
-
-		memcpy(want + parse_defaults[i].offset, &v, sizeof(v));
-	}
+	KUNIT_ASSERT_NOT_ERR_OR_NULL(test, want_lines);
+	KUNIT_ASSERT_NOT_ERR_OR_NULL(test, lines);
+	KUNIT_ASSERT_NOT_NULL_MSG(test, c->lines[0], "the row gives no log lines");
+	for (i = 0; i < ARRAY_SIZE(parse_defaults); i++)
+		put_le32(want + parse_defaults[i].offset, parse_defaults[i].value);
 	for (i = 0; i < MAX_WRITES && c->writes[i].bytes; i++)
 		memcpy(want + c->writes[i].offset, c->writes[i].bytes, c->writes[i].len);
+	for (i = 0; i < MAX_WORDS && c->words[i].values; i++)
+		for (j = 0; j < c->words[i].n; j++)
+			put_le32(want + c->words[i].offset + 4 * j, c->words[i].values[j]);
 
+	mark = log_mark();
 	rc = qv7042_adsp_parse_dts(np, &block, &size);
+	n = log_since(test, mark, lines, PARSE_LINES_MAX);
 	KUNIT_ASSERT_EQ(test, rc, 0);
 	KUNIT_EXPECT_EQ(test, size, (u32)QV7042_ADSP_CONFIG_SIZE);
 	KUNIT_ASSERT_NOT_NULL(test, block);
 	expect_block(test, (const u8 *)block, want);
+	expect_lines(test, lines, min(n, PARSE_LINES_MAX), want_lines,
+		     parse_lines(test, c, want, want_lines));
+	if (n > PARSE_LINES_MAX)
+		KUNIT_FAIL(test, "%d log lines, more than the %d a parse can log", n,
+			   PARSE_LINES_MAX);
 
 	/* A second parse of the same node: a new block, the same bytes. */
 	rc = qv7042_adsp_parse_dts(np, &again, &size);
@@ -436,7 +868,10 @@ static void parse_fills_block(struct kunit *test)
 	kfree(block);
 }
 
-/* np, para or size null: -EINVAL and neither out-pointer written. */
+/* np, para or size null: -EINVAL, neither out-pointer written, and the
+ * entry line then the error line logged (a null size, which the module
+ * refuses too, with the same line).
+ */
 struct null_case {
 	const char *desc;
 	bool np, para, size;
@@ -447,6 +882,8 @@ static const struct null_case null_cases[] = {
 	{ "para null", true, false, true },
 	{ "size null", true, true, false },
 };
+
+static const char *const null_lines[] = { ENTRY_LINE, ERR_LINE("np or para is null") };
 
 static void null_case_desc(const struct null_case *c, char *desc)
 {
@@ -463,10 +900,15 @@ static void parse_null_argument(struct kunit *test)
 	struct device_node *np = kunit_node(test, props, ARRAY_SIZE(props));
 	struct qv7042_adsp_config *para = &sentinel;
 	u32 size = U32_UNTOUCHED;
+	char *lines[ARRAY_SIZE(null_lines) + 1];
+	u64 mark = log_mark();
 	int rc = qv7042_adsp_parse_dts(c->np ? np : NULL, c->para ? &para : NULL,
 				       c->size ? &size : NULL);
+	int n = log_since(test, mark, lines, ARRAY_SIZE(lines));
 
 	KUNIT_EXPECT_EQ(test, rc, -EINVAL);
+	expect_lines(test, lines, min_t(int, n, ARRAY_SIZE(lines)), null_lines,
+		     ARRAY_SIZE(null_lines));
 	KUNIT_EXPECT_PTR_EQ(test, para, &sentinel);
 	KUNIT_EXPECT_EQ(test, size, U32_UNTOUCHED);
 	if (para != &sentinel)

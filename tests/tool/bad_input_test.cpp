@@ -276,7 +276,7 @@ const bad_input_case cases[] = {
 	  },
 	  "two.dts (B)", "2 nodes with compatible \"qv7042,adsp\"" },
 	{ "unknown_subcommand", [] { return run_of({ "bogus", "in.dts" }); }, "command line",
-	  "bogus: no such subcommand (there are parse, decode, check, diff, node)", nullptr, true },
+	  "bogus: no such subcommand (there are parse, decode, check, diff, node, report)", nullptr, true },
 	{ "log_mask_not_a_number", [] { return with_args(parse_source(good_dts), { "--log-mask", "abc" }); },
 	  "command line", "--log-mask: abc is not a mask: a mask is a number from 0 to 4294967295" },
 	{ "log_mask_beyond_32_bits",

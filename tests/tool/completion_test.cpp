@@ -48,7 +48,7 @@ void PrintTo(const completion_case &c, std::ostream *os)
 
 const completion_case cases[] = {
 	{ "subcommand_beside_a_directory_of_its_name", { "d" }, { "decode", "diff" }, false },
-	{ "every_subcommand", { "" }, { "check", "decode", "diff", "node", "parse" }, false },
+	{ "every_subcommand", { "" }, { "check", "decode", "diff", "node", "parse", "report" }, false },
 	{ "format_word_beside_a_directory_of_its_name", { "parse", "board.dts", "--format", "b" }, { "bin" },
 	  false },
 	{ "format_words_of_decode", { "decode", "block.bin", "--format", "" }, { "json", "text" }, false },
@@ -60,6 +60,9 @@ const completion_case cases[] = {
 	  true },
 	{ "overlay_file", { "diff", "a.bin", "board.dts", "--overlay-b", "c" }, { "charger.dtbo" }, true },
 	{ "node_takes_no_file", { "parse", "board.dts", "--node", "" }, {}, false },
+	{ "report_options", { "report", "board.dts", "--a" }, { "--against" }, false },
+	{ "report_against_file", { "report", "board.dts", "--against", "b" },
+	  { "bin", "block.bin", "board.dtb", "board.dts" }, true },
 	{ "log_mask_takes_no_file", { "parse", "board.dts", "--log-mask", "" }, {}, false },
 };
 

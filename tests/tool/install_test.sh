@@ -183,6 +183,8 @@ status_runs=(
 	"diff|$board $tmp/missing.dts"
 	"node|$board"
 	"node|$tmp/missing.dts"
+	"report|$board -o $tmp/board.html"
+	"report|$tmp/missing.dts"
 )
 declare -A seen
 for run in "${status_runs[@]}"; do
