@@ -11,7 +11,8 @@ lie along their axis in the order of their values; the block table must hold
 every value of the decode JSON; every link must lead to an element of the
 page; the page and each chart must not be blank in a screenshot, nor in the
 dark colour scheme or in print. The hostile inputs must run no script, and
-show their markup as text.
+show their markup as text. Besides trees and a block, the inputs include
+the second of two concatenated trees (--entry) and a vendor_boot image.
 
 The real board is Debian's linux-source-6.1 sdm845-db845c, compiled with the
 kernel's own include paths, with the chip added on its i2c10 by an overlay.
@@ -101,6 +102,14 @@ def make_inputs(tmp):
             out.write(subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", source],
                                      capture_output=True, check=True).stdout)
 
+    # The example's tree in an Android vendor_boot image, as Debian's mkbootimg writes one.
+    board_dtb, empty = os.path.join(tmp, "board.dtb"), os.path.join(tmp, "empty")
+    subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", "-o", board_dtb, example], check=True)
+    open(empty, "wb").close()
+    subprocess.run([sys.executable, "/usr/bin/mkbootimg", "--header_version", "4", "--dtb", board_dtb,
+                    "--vendor_ramdisk", empty, "--vendor_boot", os.path.join(tmp, "vendor_boot.img")],
+                   check=True, capture_output=True)
+
     # Markup where the page shows strings of the tree: the compatible list,
     # set names and versions of fod_para_group (quoted by check's findings),
     # the file's own name, and a property's name in a live tree.
@@ -135,6 +144,7 @@ def make_inputs(tmp):
         "chip": os.path.join(tmp, "chip.dts"),
         "block": os.path.join(tmp, "board.bin"),
         "trees": os.path.join(tmp, "trees.dtb"),
+        "vendor_boot": os.path.join(tmp, "vendor_boot.img"),
         "hostile": hostile_name,
         "live": os.path.join(tmp, "live"),
     }
@@ -155,6 +165,7 @@ def page_table(i):
          {"charts": charts, "changed": False}),
         ("second_of_two_trees", [i["trees"], "--entry", "1"], [[i["trees"], "--entry", "1"]],
          {"charts": charts, "entry": "1"}),
+        ("vendor_boot_image", [i["vendor_boot"]], [[i["vendor_boot"]]], {"charts": charts, "findings": 0}),
         ("bare_node", [i["bare"]], [[i["bare"]]], {"charts": set(), "no_rows": 6}),
         ("hostile_tree", [i["hostile"]], [[i["hostile"]]], {"hostile": True}),
         ("hostile_live_tree", [i["live"]], [[i["live"]]], {"hostile": True}),

@@ -397,6 +397,11 @@ const refusal refusals[] = {
 	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a } }; },
 	  { "parse", "in.dtb", "--overlay-entry", "1" },
 	  "command line: --overlay-entry 1 follows no overlay: it names an entry of the overlay given just before it" },
+	{ "overlay_entry_twice_for_one_overlay",
+	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().no_chip }, { "dtbo.img", dt_table_image(two_overlays(), 1) } }; },
+	  { "parse", "in.dtb", "--overlay", "dtbo.img", "--overlay-entry", "0", "--overlay-entry", "1" },
+	  "command line: --overlay-entry 1: the overlay before it has one already (0); give --overlay again for "
+	  "another entry" },
 	{ "overlay_entry_malformed",
 	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a }, { "o.dtbo", t().overlay_a } }; },
 	  { "parse", "in.dtb", "--overlay", "o.dtbo", "--overlay-entry", "id=x" },
@@ -508,5 +513,33 @@ TEST(NodeEntries, FormatGoesWithEntries)
 	tool_result r = run_with({ { "in.dtb", t().chip_a } }, { "node", "in.dtb", "--format", "json" });
 	EXPECT_EQ(r.status, 2);
 	EXPECT_EQ(r.err, "qv7042-dts: error: command line: --format goes with --entries (the node is printed as text)\n");
+}
+} // namespace
+
+namespace {
+// Each side of diff takes its own entry and its own overlay entries: the two
+// dtbo.img entries differ in gpio_en alone, and so do the sides.
+TEST(ImageDiff, EachSideItsOwnEntries)
+{
+	std::map<std::string, std::string> files = {
+		{ "vendor_boot.img", vendor_boot_image(vendor(4, t().no_chip)) },
+		{ "dtbo.img", dt_table_image(two_overlays(), 1) },
+		{ "dtb.img", dt_table_image({ { t().chip_a }, { t().chip_b } }, 0) },
+	};
+	tool_result overlays = run_with(files, { "diff", "vendor_boot.img", "vendor_boot.img", "--overlay-a", "dtbo.img",
+						 "--overlay-entry", "0", "--overlay-b", "dtbo.img", "--overlay-entry",
+						 "1", "--format", "json" });
+	ASSERT_EQ(overlays.status, 1) << overlays.err;
+	nlohmann::json d = nlohmann::json::parse(overlays.out)["differences"];
+	ASSERT_EQ(d.size(), 1u) << overlays.out;
+	EXPECT_EQ(d[0]["field"], "gpio_en") << overlays.out;
+	tool_result entries = run_with(files, { "diff", "dtb.img", "dtb.img", "--entry-a", "0", "--entry-b", "1",
+						"--format", "json" });
+	ASSERT_EQ(entries.status, 1) << entries.err;
+	d = nlohmann::json::parse(entries.out)["differences"];
+	ASSERT_EQ(d.size(), 1u) << entries.out;
+	EXPECT_EQ(d[0]["field"], "gpio_en") << entries.out;
+	tool_result same = run_with(files, { "diff", "dtb.img", "dtb.img", "--entry-a", "1", "--entry-b", "1" });
+	EXPECT_EQ(same.status, 0) << same.out << same.err;
 }
 } // namespace
