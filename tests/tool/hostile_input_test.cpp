@@ -228,6 +228,11 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 	// GNU time measures the tool alone: a process forked from this one would
 	// count this one's memory as its own, exec or not.
 	call.wrapper = { "/usr/bin/time", "-f", "%M", "-o", "max_rss_kb" };
+	// A sanitizer build holds freed memory back to catch its use; measured
+	// without that, its memory is the tool's, with the shadow beside it.
+	const char *asan = getenv("ASAN_OPTIONS");
+	call.env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+			   "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
 	size_t input_bytes = 0;
 	for (const auto &[name, bytes] : call.files)
 		input_bytes += bytes.size();
