@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the parse benchmark from a built tree and prints every ratio with its goal,
-# over both look-up seams: the tool's (libfdt) and the kernel's (the unflattened
+# over both look-up seams: libfdt's and the kernel's (the unflattened
 # node's property list, whose ratios are the ones that predict a kernel's).
 # Timings side by side (Google Benchmark), instruction counts (callgrind), the
 # per-parse counters, the tool end to end against fdtget (callgrind over the
@@ -129,7 +129,7 @@ for seam in $seams; do
 		printf '  %-4s %-16s %10s instructions per iteration\n' "$seam" "$c" "${ir[$k]}"
 	done
 done
-echo "ratios from instructions, seam fdt (the tool's look-up):"
+echo "ratios from instructions, seam fdt (libfdt's look-up):"
 goal "BM_parse / BM_reads" "$(ratio "${ir[fdt.parse]}" "${ir[fdt.reads]}")" 2 hard
 goal "BM_parse_quiet / BM_reads" "$(ratio "${ir[fdt.parse_quiet]}" "${ir[fdt.reads]}")" 1.3 hard
 goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[fdt.parse_big_tree]}" "${ir[fdt.parse_quiet]}")" 1.1 hard
