@@ -39,6 +39,16 @@ TEMP_ROW = "\t\t\t\t\t    para[r].temp_back = v[3];\n"
 # the line the console must show).
 ARRAY_BOUNDS_TRAP = ("UBSAN's array-bounds trap", r"Internal error: BRK handler: 00000000f2005512")
 LOCAL_BOUNDS_TRAP = ("UBSAN's local-bounds trap", r"Internal error: BRK handler: 00000000f2000001")
+# Each RX FOD set read into the working record; a reader's call of the parse.
+RX_FOD_READ = ("\t\tif (tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, rows[i].name, set->rx_fod,\n"
+               "\t\t\t\t\t QV7042_RX_FOD_DATA_LEN))\n\t\t\treturn;\n")
+U8_READ = ("\treturn tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, p.name, "
+           "qv7042_field(cfg, p.offset),\n\t\t\t\t    p.size);\n")
+# A fatal report on the console: the run ends with it at once.
+WATCHER = "the console watcher: a fatal line ends the run"
+# The concurrent parses, each block and line count against the case's parse alone.
+CONCURRENT = ("the concurrent parses, against each case's parse alone",
+              r"concurrent parses: \S+: thread \d+ of \d+, round \d+: ")
 # The block's allocation failing: the working record must be released.
 BLOCK_FAILED = "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n"
 FAILSLAB = ("failslab, each allocation failed in turn", r"failslab: expected \[.*\], actual")
@@ -54,6 +64,8 @@ class Plant:
                               # expression its failure must match)]
     cmdline: str = ""         # more kernel parameters
     note: str = ""
+    cases: tuple = ()         # the cases its runs parse (files of the checkout), in place
+                              # of kernel/run's
 
 
 TABLE = [
@@ -108,6 +120,29 @@ TABLE = [
                               r"left: \[")]},
           note="Debian's kernel cannot see it: nothing there makes an allocation fail, so "
                "no parse takes that path"),
+    Plant("the RX FOD sets read through one static scratch buffer, shared by every caller",
+          ("debian", "clang", "gki"),
+          [("qv7042_adsp/qv7042_rx_fod.cpp", RX_FOD_READ,
+            "\t\tstatic u8 scratch[QV7042_RX_FOD_DATA_LEN];\n\n"
+            + RX_FOD_READ.replace("set->rx_fod,", "scratch,") +
+            "\t\t__builtin_memcpy(set->rx_fod, scratch, QV7042_RX_FOD_DATA_LEN);\n")],
+          {k: [CONCURRENT] for k in ("debian", "clang", "gki")},
+          # Two boards whose sets differ, so that one caller's bytes in another's block show.
+          cases=("examples/board.dts", "tests/tool/fixtures/base.dts"),
+          note="a parse alone cannot see it: only parses at the same time meet in the buffer"),
+    Plant("a reader called through the other reader's prototype (tarvel_read_u32 as "
+          "tarvel_read_u8_array)", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", U8_READ,
+            "\tauto read = reinterpret_cast<int (*)(const char *, const struct device_node *,\n"
+            "\t\t\t\t\t\t const char *, u8 *, u32)>(&tarvel_read_u32);\n"
+            "\tasm(\"\" : \"+r\"(read));\n"
+            "\treturn read(QV7042_LOG_TAG_TEXT, np, p.name, qv7042_field(cfg, p.offset), "
+            "p.size);\n")],
+          {k: [(WATCHER, r"the console showed a fatal report, so the run stopped: "
+                         r"CFI failure at \S+ \[qv7042_adsp_dts\] \(target: tarvel_read_u32")]
+           for k in ("clang", "gki")},
+          note="Debian's kernel has no kCFI: there the call goes through, and its block "
+               "differs from the host's"),
     Plant("a read one element past the shared table parser's row, by index (the "
           "temperature table's row of four)", ("clang", "gki"),
           [("adsp_wlc/adsp_wlc.cpp", TABLE_ROW,
@@ -241,16 +276,20 @@ def run_plant(plant, kernel, nodes, cases, timeout, checked_run):
     return problems, work
 
 
-def run_table(kernels, nodes, cases, outdir, timeout, checked_run, only=None):
-    """Runs every row (or those whose fault contains only) in each of its kernels;
-    writes OUTDIR/planted.md; returns the rows not caught as meant."""
+def run_table(kernels, nodes, cases, outdir, timeout, checked_run, node_of, only=None):
+    """Runs every row (or those whose fault contains only) in each of its kernels, with
+    the cases kernel/run was given (their nodes) or the row's own (node_of gives each
+    one's node); writes OUTDIR/planted.md; returns the rows not caught as meant."""
     missed, rows = [], []
     for plant in TABLE:
         if only and only not in plant.fault:
             continue
         for name in plant.kernels:
             log(f"planted: {plant.fault} ({name})")
-            problems, work = run_plant(plant, kernels(name), nodes, cases, timeout, checked_run)
+            own = [os.path.join(REPO, c) for c in plant.cases]
+            problems, work = run_plant(plant, kernels(name),
+                                       [node_of(c) for c in own] if own else nodes,
+                                       own or cases, timeout, checked_run)
             lines = [line for p in problems for line in p.split("\n")]
             caught = True
             for check, pattern in plant.caught[name]:
