@@ -6,8 +6,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev device-tree-compiler cpp \
-	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace
+HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev zlib1g-dev device-tree-compiler cpp \
+	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace mkbootimg
 TEST_TARGETS := test-host
 
 include $(sort $(wildcard mk/*.mk))

@@ -1,12 +1,15 @@
 // Seed corpora from the test fixtures: each .dts that compiles becomes a .dtb seed
 // for the input target, and each of its nodes that holds a property the parse
 // reads becomes a seed for the structure-aware target and, parsed, a block seed
-// for the block-file target. Fixtures that do not compile (the deliberately
-// broken ones) are skipped.
+// for the block-file target; the trees, packed into a DT table (zlib), a
+// vendor boot image and trees laid end to end, seed the image target.
+// Fixtures that do not compile (the deliberately broken ones) are skipped.
 //
-// make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...
+// make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR IMAGE_DIR FIXTURE...
 #include "hostile_trees.h"
+#include "image_writer.h"
 #include "prop_script.h"
+#include "trees.h"
 
 #include "../tools/input/dt_input.h"
 #include "../tools/input/dt_util.h"
@@ -53,7 +56,7 @@ bool is_read_by_parse(const char *name)
 std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 {
 	std::vector<fuzz_prop> props;
-	for (const dt_property &p : dt_properties(fdt, node)) {
+	for (const host_fdt_property &p : host_fdt_list_properties(fdt, node)) {
 		*relevant = *relevant || is_read_by_parse(p.name);
 		props.push_back({ p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len) });
 	}
@@ -63,17 +66,18 @@ std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 
 int main(int argc, char **argv)
 {
-	if (argc < 5) {
-		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR FIXTURE...\n");
+	if (argc < 6) {
+		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR IMAGE_DIR FIXTURE...\n");
 		return 2;
 	}
-	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3], block_dir = argv[4];
+	std::string root = argv[1], dtb_dir = argv[2], props_dir = argv[3], block_dir = argv[4],
+		    image_dir = argv[5];
 	int dtbs = 0, nodes = 0, skipped = 0;
 
 	// Overlays crafted against libfdt's overlay code, for the input target.
 	std::vector<named_text> crafted = crafted_overlay_blobs();
 	for (const named_text &source : crafted_overlay_sources()) {
-		std::vector<char> blob = dt_compile_text(source.name, source.text).data;
+		std::vector<char> blob = compile_dts_text(source.text).data;
 		crafted.push_back({ source.name, std::string(blob.begin(), blob.end()) });
 	}
 	for (const named_text &c : crafted) {
@@ -84,7 +88,7 @@ int main(int argc, char **argv)
 		dtbs++;
 	}
 
-	for (int i = 5; i < argc; i++) {
+	for (int i = 6; i < argc; i++) {
 		std::string name = seed_name(root, argv[i]);
 		dt_blob blob;
 		try {
@@ -99,6 +103,18 @@ int main(int argc, char **argv)
 			return 1;
 		}
 		dtbs++;
+		std::string tree(blob.data.begin(), blob.data.end());
+		vendor_boot_parts vb;
+		vb.dtb = tree + tree;
+		const std::string images[] = { dt_table_image({ { tree, 1, 0, packing::zlib }, { tree, 2 } }, 1, 2048, 4),
+					       vendor_boot_image(vb), tree + tree };
+		for (size_t k = 0; k < 3; k++) {
+			const std::string &img = images[k];
+			if (!write_file(image_dir + "/" + name + "." + std::to_string(k) + ".img", img.data(), img.size())) {
+				fprintf(stderr, "make_seeds: cannot write into %s\n", image_dir.c_str());
+				return 1;
+			}
+		}
 		for (int node = fdt_next_node(fdt, -1, nullptr); node >= 0;
 		     node = fdt_next_node(fdt, node, nullptr)) {
 			bool relevant = false;

@@ -10,7 +10,7 @@
 // One property of a node as the flattened tree holds it.
 struct host_fdt_property {
 	const char *name;
-	const void *value;
+	const unsigned char *value; // into the blob
 	int len;
 };
 

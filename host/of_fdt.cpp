@@ -1,6 +1,8 @@
 // of_get_property over libfdt: a node is a DTB in memory and a node offset.
 #include "host_env.h"
 
+#include "host_hook.h"
+
 #include "../include/kernel/kernel_env.h"
 
 #include <cstring>
@@ -10,19 +12,13 @@ extern "C" {
 }
 
 namespace {
-thread_local host_property_observer observer;
-thread_local void *observer_ctx;
+thread_local host_hook<host_property_observer> observer;
 } // namespace
 
 void host_set_property_observer(host_property_observer obs, void *ctx,
 				host_property_observer *old_obs, void **old_ctx)
 {
-	if (old_obs)
-		*old_obs = observer;
-	if (old_ctx)
-		*old_ctx = observer_ctx;
-	observer = obs;
-	observer_ctx = ctx;
+	host_hook_swap(observer, obs, ctx, old_obs, old_ctx);
 }
 
 extern "C" const void *of_get_property(const struct device_node *node, const char *name, int *lenp)
@@ -43,8 +39,8 @@ extern "C" const void *of_get_property(const struct device_node *node, const cha
 		if (!value)
 			len = 0;
 	}
-	if (observer)
-		observer(observer_ctx, node, name, value, len);
+	if (observer.fn)
+		observer.fn(observer.ctx, node, name, value, len);
 	// Like the kernel, *lenp is only written for a property that exists.
 	if (value && lenp)
 		*lenp = len;

@@ -18,7 +18,7 @@ std::vector<host_fdt_property> host_fdt_list_properties(const void *blob, int of
 		int len = 0;
 		const void *value = fdt_getprop_by_offset(blob, prop, &name, &len);
 		if (value && name)
-			list.push_back(host_fdt_property{ name, value, len });
+			list.push_back(host_fdt_property{ name, static_cast<const unsigned char *>(value), len });
 	}
 	return list;
 }

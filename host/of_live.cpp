@@ -3,6 +3,8 @@
 // strcmp does, without its lock, which a userspace benchmark has no use for.
 #include "of_live.h"
 
+#include "host_hook.h"
+
 #include "../include/kernel/kernel_env.h"
 
 #include <cstring>
@@ -13,8 +15,7 @@ extern "C" {
 }
 
 namespace {
-thread_local host_property_observer observer;
-thread_local void *observer_ctx;
+thread_local host_hook<host_property_observer> observer;
 
 // strcmp as the kernel's generic lib/string.c writes it, a byte at a time. The
 // C library's vector strcmp takes a path that depends on where each string
@@ -38,12 +39,7 @@ int name_cmp(const char *cs, const char *ct)
 void host_set_property_observer(host_property_observer obs, void *ctx,
 				host_property_observer *old_obs, void **old_ctx)
 {
-	if (old_obs)
-		*old_obs = observer;
-	if (old_ctx)
-		*old_ctx = observer_ctx;
-	observer = obs;
-	observer_ctx = ctx;
+	host_hook_swap(observer, obs, ctx, old_obs, old_ctx);
 }
 
 std::unique_ptr<host_live_tree> host_live_unflatten(const void *blob, int offset)
@@ -91,8 +87,8 @@ extern "C" const void *of_get_property(const struct device_node *np, const char 
 				break;
 		}
 	}
-	if (observer)
-		observer(observer_ctx, np, name, pp ? pp->value : nullptr, pp ? pp->length : 0);
+	if (observer.fn)
+		observer.fn(observer.ctx, np, name, pp ? pp->value : nullptr, pp ? pp->length : 0);
 	// Like the kernel, *lenp is only written for a property that exists.
 	if (pp && lenp)
 		*lenp = pp->length;

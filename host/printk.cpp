@@ -3,24 +3,20 @@
 // it to the calling thread's sink.
 #include "host_env.h"
 
+#include "host_hook.h"
+
 #include "../include/kernel/kernel_env.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-thread_local host_printk_sink sink;
-thread_local void *sink_ctx;
+thread_local host_hook<host_printk_sink> sink;
 } // namespace
 
 void host_set_printk_sink(host_printk_sink s, void *ctx, host_printk_sink *old_sink, void **old_ctx)
 {
-	if (old_sink)
-		*old_sink = sink;
-	if (old_ctx)
-		*old_ctx = sink_ctx;
-	sink = s;
-	sink_ctx = ctx;
+	host_hook_swap(sink, s, ctx, old_sink, old_ctx);
 }
 
 std::string host_log_line(int level, const std::string &text)
@@ -32,7 +28,7 @@ std::string host_log_line(int level, const std::string &text)
 
 extern "C" int _printk(const char *fmt, ...)
 {
-	if (!sink)
+	if (!sink.fn)
 		return 0;
 
 	int level = -1;
@@ -60,6 +56,6 @@ extern "C" int _printk(const char *fmt, ...)
 
 	if (!text.empty() && text.back() == '\n')
 		text.pop_back();
-	sink(sink_ctx, level, text);
+	sink.fn(sink.ctx, level, text);
 	return n;
 }

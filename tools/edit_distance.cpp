@@ -3,7 +3,15 @@
 #include "edit_distance.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
+
+std::string lower_case(std::string s)
+{
+	for (char &c : s)
+		c = (char)tolower((unsigned char)c);
+	return s;
+}
 
 size_t edit_distance(const std::string &a, const std::string &b, size_t limit)
 {

@@ -17,4 +17,8 @@ size_t edit_distance(const std::string &a, const std::string &b, size_t limit = 
 // at most one), and far cheaper, to rule out names before edit_distance.
 size_t bag_distance(const std::string &a, const std::string &b);
 
+// ASCII letters in lower case, every other byte as it is: names are compared
+// without case as the kernel compares compatible strings.
+std::string lower_case(std::string s);
+
 #endif

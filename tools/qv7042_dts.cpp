@@ -4,6 +4,8 @@
 #include "tools/block/block_output.h"
 #include "tools/check/check.h"
 #include "tools/node/chip_node.h"
+#include "tools/node/entry_choice.h"
+#include "tools/node/entry_list.h"
 #include "tools/block/decode.h"
 #include "tools/block/diff.h"
 #include "tools/input/dt_input.h"
@@ -19,6 +21,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <iostream>
 #include <map>
@@ -27,8 +30,12 @@
 namespace {
 struct options {
 	std::string input, input_b;
-	tree_options tree; // --node, -I, --overlay
-	std::vector<std::string> overlay_a, overlay_b; // diff's --overlay-a and --overlay-b; report's --overlay-b
+	tree_options tree; // --node, -I, --entry, --overlay, --overlay-entry
+	// diff's sides (--entry-a, --overlay-a and the like); report's B
+	tree_options side_a, side_b;
+	// The entries of the overlay given last, for the --overlay-entry that follows it.
+	std::vector<std::string> *last_overlay_entries = nullptr;
+	bool entries = false; // node --entries
 	std::string output;
 	unsigned int log_mask = 7;
 	std::string format;
@@ -111,15 +118,22 @@ int run_check(const options &o)
 	return r.findings.empty() ? 0 : 1;
 }
 
+// A side of diff or report: its own entry and overlays, the common --node and -I.
+tree_options side(const options &o, tree_options s, const char *name)
+{
+	s.node = o.tree.node;
+	s.include_dirs = o.tree.include_dirs;
+	s.side = name;
+	return s;
+}
+
 int run_diff(const options &o)
 {
 	if (o.input == "-" && o.input_b == "-")
 		throw tool_error("command line", "A and B cannot both be standard input");
 	std::string a_absent, b_absent;
-	std::vector<unsigned char> a = load_block_or_tree(
-		o.input, { o.tree.node, o.tree.include_dirs, o.overlay_a, "A" }, a_absent);
-	std::vector<unsigned char> b = load_block_or_tree(
-		o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b, "B" }, b_absent);
+	std::vector<unsigned char> a = load_block_or_tree(o.input, side(o, o.side_a, "A"), a_absent);
+	std::vector<unsigned char> b = load_block_or_tree(o.input_b, side(o, o.side_b, "B"), b_absent);
 	// One side without the node is what an overlay that adds the chip gives
 	// (diff base.dtb base.dtb --overlay-b charger.dtbo): the other side's
 	// fields are all shown. With neither, there is nothing to compare.
@@ -151,7 +165,7 @@ int run_report(const options &o)
 {
 	if (o.input == "-" && o.input_b == "-")
 		throw tool_error("command line", "INPUT and --against cannot both be standard input");
-	if (!o.overlay_b.empty() && o.input_b.empty())
+	if (!o.side_b.overlays.empty() && o.input_b.empty())
 		throw tool_error("command line", "--overlay-b: applies to the tree of --against, which is not given");
 	// A path that cannot be written is reported before any input is read.
 	if (!o.output.empty())
@@ -164,7 +178,7 @@ int run_report(const options &o)
 	report_view v{ { &a } };
 	report_side b;
 	if (two) {
-		b = load_report_side(o.input_b, { o.tree.node, o.tree.include_dirs, o.overlay_b, "B" }, "--overlay-b");
+		b = load_report_side(o.input_b, side(o, o.side_b, "B"), "--overlay-b", "--entry-b");
 		v.sides.push_back(&b);
 	}
 	std::string page = report_page(v, QV7042_DTS_VERSION);
@@ -177,6 +191,13 @@ int run_report(const options &o)
 
 int run_node(const options &o)
 {
+	if (o.entries) {
+		dt_source s = dt_open_source(o.input, o.tree.include_dirs);
+		emit(o.format == "json" ? json_text(entry_list_json(s)) : entry_list_text(s), o.format != "json");
+		return 0;
+	}
+	if (!o.format.empty())
+		throw tool_error("command line", "--format goes with --entries (the node is printed as text)");
 	chip_node c = open_chip_node(o.input, o.tree);
 	write_node_warnings(std::cerr, c.blob.path, c.notes);
 	emit(node_property_lines(c.blob, c.offset));
@@ -222,6 +243,54 @@ std::string output_spec_check(std::string &value)
 	return value.empty() ? "is empty: give a file, or - for standard output" : "";
 }
 
+// An overlay option: each value is one overlay, whose --overlay-entry may follow.
+void add_overlay_option(CLI::App *cmd, options &o, const std::string &name, tree_options &side,
+			const std::string &help)
+{
+	cmd->add_option_function<std::string>(
+		   name,
+		   [&o, &side](const std::string &path) {
+			   side.overlays.push_back(path);
+			   side.overlay_entries.emplace_back();
+			   o.last_overlay_entries = &side.overlay_entries;
+		   },
+		   help)
+		->trigger_on_parse();
+}
+
+// --overlay-entry names the entry of the overlay given just before it.
+std::string set_overlay_entry(options &o, const std::string &spec)
+{
+	if (!o.last_overlay_entries)
+		return "--overlay-entry " + spec + " follows no overlay: it names an entry of the overlay given "
+						   "just before it";
+	std::string &slot = o.last_overlay_entries->back();
+	if (!slot.empty())
+		return "--overlay-entry " + spec + ": the overlay before it has one already (" + slot +
+		       "); give --overlay again for another entry";
+	std::string why = overlay_entry_spec_check(spec);
+	if (!why.empty())
+		return "--overlay-entry " + why;
+	slot = spec;
+	return "";
+}
+
+// --overlay-entry, for the overlay option given just before it.
+void add_overlay_entry_option(CLI::App *cmd, options &o)
+{
+	cmd->add_option_function<std::string>(
+		   "--overlay-entry",
+		   [&o](const std::string &spec) {
+			   std::string why = set_overlay_entry(o, spec);
+			   if (!why.empty())
+				   throw CLI::ValidationError(why);
+		   },
+		   "the entry of the overlay just before it to apply, when that is a "
+		   "dtbo.img of several: N (from 0) or id=X[,rev=Y] of its table")
+		->trigger_on_parse()
+		->type_name("N|id=X[,rev=Y]");
+}
+
 // Each of these takes exactly one value per flag, so it can stand anywhere on
 // the line (before INPUT too) without swallowing the next argument.
 void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
@@ -235,23 +304,31 @@ void add_tree_options(CLI::App *cmd, options &o, bool diff = false)
 			"include directory for cpp and dtc (repeatable, one per flag)")
 		->allow_extra_args(false);
 	if (!diff) {
-		cmd->add_option("--overlay", o.tree.overlays,
-				"apply this overlay (.dtbo or /plugin/ source) to INPUT "
-				"(repeatable, in order)")
-			->allow_extra_args(false);
+		cmd->add_option("--entry", o.tree.entry,
+				"the entry (from 0) of an INPUT of several trees: a dtb.img, a boot or "
+				"vendor_boot image, concatenated dtbs (default: the one that holds the node)")
+			->check(CLI::Range(0, INT_MAX));
+		add_overlay_option(cmd, o, "--overlay", o.tree,
+				   "apply this overlay (.dtbo, dtbo.img or /plugin/ source) to INPUT "
+				   "(repeatable, in order)");
+		add_overlay_entry_option(cmd, o);
 		return;
 	}
-	cmd->add_option("--overlay-a", o.overlay_a, "apply this overlay to A (repeatable)")
-		->allow_extra_args(false);
-	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
-		->allow_extra_args(false);
+	cmd->add_option("--entry-a", o.side_a.entry, "the entry of A, as --entry of parse")
+		->check(CLI::Range(0, INT_MAX));
+	cmd->add_option("--entry-b", o.side_b.entry, "the entry of B, as --entry of parse")
+		->check(CLI::Range(0, INT_MAX));
+	add_overlay_option(cmd, o, "--overlay-a", o.side_a, "apply this overlay to A (repeatable)");
+	add_overlay_option(cmd, o, "--overlay-b", o.side_b, "apply this overlay to B (repeatable)");
+	add_overlay_entry_option(cmd, o);
 }
 
 // The help texts give the block's size as the module defines it.
 const std::string block_bytes = std::to_string(QV7042_ADSP_CONFIG_SIZE);
 
 const char input_help[] = "a .dts source, a .dtb blob, a live-tree directory "
-			  "(/proc/device-tree), or - for standard input";
+			  "(/proc/device-tree), an image (dtb.img, boot.img, vendor_boot.img, "
+			  "or a partition such as /dev/block/by-name/vendor_boot_a), or - for standard input";
 
 CLI::App *add_parse(CLI::App &app, options &o)
 {
@@ -265,7 +342,10 @@ CLI::App *add_parse(CLI::App &app, options &o)
 		    "  qv7042-dts parse board.dts --node /soc/i2c@0/wlc@3b --log-mask 0\n"
 		    "  qv7042-dts parse -I linux/include board.dts --node wlc\n"
 		    "  qv7042-dts parse base.dtb --overlay charger.dtbo\n"
-		    "  qv7042-dts parse /proc/device-tree\n");
+		    "  qv7042-dts parse /proc/device-tree\n"
+		    "  qv7042-dts parse out/target/product/generic_arm64/vendor_boot.img --entry 1\n"
+		    "  qv7042-dts parse vendor_boot.img --overlay dtbo.img --overlay-entry id=0x5\n"
+		    "  qv7042-dts parse /dev/block/by-name/vendor_boot_a --overlay /dev/block/by-name/dtbo_a --overlay-entry 3\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("-o,--output", o.output, "write the raw block to FILE (- for standard output)")
@@ -298,7 +378,8 @@ CLI::App *add_check(CLI::App &app, options &o)
 		    "  qv7042-dts check board.dts\n"
 		    "  qv7042-dts check board.dtb --node /soc/i2c@a90000/wireless-charger@3b\n"
 		    "  qv7042-dts check board.dts --format json | jq '.findings[].property'\n"
-		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n");
+		    "  qv7042-dts check base.dts --overlay charger-overlay.dts\n"
+		    "  qv7042-dts check dtb.img --entry 2\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
 	add_format_option(cmd, o, "text (default) or json");
@@ -316,7 +397,8 @@ CLI::App *add_diff(CLI::App &app, options &o)
 		    "  qv7042-dts diff old.dts new.dts\n"
 		    "  qv7042-dts diff board.dts captured-from-device.bin\n"
 		    "  qv7042-dts diff a.bin b.bin --format json\n"
-		    "  qv7042-dts diff base.dtb base.dtb --overlay-b charger.dtbo\n");
+		    "  qv7042-dts diff base.dtb base.dtb --overlay-b charger.dtbo\n"
+		    "  qv7042-dts diff vendor_boot.img vendor_boot.img --overlay-a dtbo.img --overlay-entry 0 --overlay-b dtbo.img --overlay-entry 1\n");
 	cmd->add_option("A", o.input, "first block file or device tree")->required();
 	cmd->add_option("B", o.input_b, "second block file or device tree")->required();
 	add_tree_options(cmd, o, true);
@@ -340,13 +422,15 @@ CLI::App *add_report(CLI::App &app, options &o)
 		    "  qv7042-dts report -I linux/include board.dts --node wlc > board.html\n");
 	cmd->add_option("INPUT", o.input,
 			"a .dts source, a .dtb blob, a live-tree directory (/proc/device-tree), "
+			"an image (dtb.img, boot.img, vendor_boot.img, a partition), "
 			"- for standard input, or a " + block_bytes + "-byte block file")
 		->required();
 	add_tree_options(cmd, o);
 	cmd->add_option("--against", o.input_b,
 			"B: draw this block or tree over INPUT's, marking every changed field");
-	cmd->add_option("--overlay-b", o.overlay_b, "apply this overlay to B (repeatable)")
-		->allow_extra_args(false);
+	cmd->add_option("--entry-b", o.side_b.entry, "the entry of B, as --entry is INPUT's")
+		->check(CLI::Range(0, INT_MAX));
+	add_overlay_option(cmd, o, "--overlay-b", o.side_b, "apply this overlay to B (repeatable)");
 	cmd->add_option("-o,--output", o.output, "write the page to FILE");
 	return cmd;
 }
@@ -359,9 +443,15 @@ CLI::App *add_node(CLI::App &app, options &o)
 		    "Exit status: 0 the node was printed, 2 an error (nothing on stdout).\n"
 		    "Examples:\n"
 		    "  qv7042-dts node board.dts -I linux/include\n"
-		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n");
+		    "  qv7042-dts node base.dtb --overlay charger.dtbo --node wlc\n"
+		    "  qv7042-dts node --entries out/target/product/generic_arm64/dtbo.img\n"
+		    "  qv7042-dts node --entries vendor_boot.img --format json\n");
 	cmd->add_option("INPUT", o.input, input_help)->required();
 	add_tree_options(cmd, o);
+	cmd->add_flag("--entries", o.entries,
+		      "list INPUT's entries instead: index, offset, size, a DT table's id, rev, custom "
+		      "words and compression, the tree's model and compatible, and the chip's node");
+	add_format_option(cmd, o, "with --entries: text (default) or json");
 	return cmd;
 }
 // A descriptor 0 to 2 closed at start would be taken by the next file or pipe

@@ -3,9 +3,9 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_product (the product modules among them),
-# qv7042_stress, qv7042_checkers (kasan, kasan-stack, kmemleak, failslab, kunit,
-# cfi, ubsan, ubsan-report, modsig: those this kernel has) and qv7042_kunit (the
-# suite's module);
+# qv7042_stress, qv7042_threads (the concurrent parses' rounds), qv7042_checkers
+# (kasan, kasan-stack, kmemleak, failslab, kunit, cfi, ubsan, ubsan-report,
+# modsig: those this kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 . /guest_common.sh
 mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
@@ -114,20 +114,26 @@ kill $reader
 sed "s/^/$P_kmsg /" /tmp/kmsg
 mark "loading and the case parses"
 
-# Every block in one hexdump (a process per case costs seconds under qemu):
-# 23 rows of 48 bytes each, named by the order of the files.
+# Every block in one hexdump (a process per case costs seconds under qemu), in
+# words joined into rows of at most 48 bytes that never run from one block into
+# the next, named by the order of the files. Every block has the first one's
+# size, the module's QV7042_ADSP_CONFIG_SIZE, a multiple of 4.
 blocks=$(ls -d $t/*/block 2>/dev/null)
 if [ -n "$blocks" ]; then
 	names=""
-	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; done
-	hexdump -v -e '48/1 "%02x" "\n"' $blocks |
-		awk -v names="$names" -v tag="$P_block" \
-			'BEGIN { n = split(names, name, " ") } { print tag, name[int((NR - 1) / 23) + 1], $0 }'
+	first=""
+	for b in $blocks; do d=${b%/block}; names="$names ${d##*/}"; first=${first:-$b}; done
+	words=$(($(wc -c <$first) / 4))
+	hexdump -v -e '4/1 "%02x" "\n"' $blocks |
+		awk -v names="$names" -v tag="$P_block" -v words=$words '
+			BEGIN { n = split(names, name, " ") }
+			{ row = row $0; k = (NR - 1) % words + 1 }
+			k % 12 == 0 || k == words { print tag, name[int((NR - 1) / words) + 1], row; row = "" }'
 fi
 
 # The guest's own qv7042-dts, when the image carries one, on each case's node
 # once the module has parsed it, as a user on a device runs it: parse with
-# every log line, then check. Each output goes out whole, in base64, so that
+# every log line, then check, then parse from the device images. Each output goes out whole, in base64, so that
 # no byte of it is lost or taken for a console control. The cases run on
 # every CPU at once, each into a file of its own, printed in case order.
 tool_case() {
@@ -140,11 +146,26 @@ tool_case() {
 	echo "$P_tool $name parse exit $?" >$o/report
 	/bin/qv7042-dts check /proc/device-tree --node "$node" >$o/check.out 2>$o/check.err
 	echo "$P_tool $name check exit $?" >>$o/report
-	for out in parse.block parse.err check.out check.err; do
+	# The same node from the partitions, as a root shell on a device reads them: the base
+	# entry of vendor_boot_a that the case's dtbo_a entry (id = its number) applies to.
+	outs="parse.block parse.err check.out check.err"
+	if [ -e /dev/block/by-name/dtbo_a ]; then
+		/bin/qv7042-dts parse /dev/block/by-name/vendor_boot_a --overlay /dev/block/by-name/dtbo_a \
+			--overlay-entry "id=${name#case-}" --node "$node" --log-mask 7 --format bin \
+			>$o/image.block 2>$o/image.err
+		echo "$P_tool $name image exit $?" >>$o/report
+		outs="$outs image.block image.err"
+	fi
+	for out in $outs; do
 		base64 <$o/$out | sed "s|^|$P_tool $name $out |" >>$o/report
 	done
 }
 if [ -x /bin/qv7042-dts ]; then
+	if [ -d /images ]; then
+		mkdir -p /dev/block/by-name
+		ln -s /images/vendor_boot.img /dev/block/by-name/vendor_boot_a
+		ln -s /images/dtbo.img /dev/block/by-name/dtbo_a
+	fi
 	lanes=$(nproc)
 	running=0
 	for n in /proc/device-tree/qv7042-cases/case-*; do
@@ -194,6 +215,11 @@ if has kunit; then
 		sed "s/^/$P_kunit $qv7042_kunit /"
 	mark KUnit
 fi
+# Parses in several kernel threads at once, two bound to each CPU, each over
+# every case in turn; each block and line count against the case's parse alone.
+echo "threads ${qv7042_threads:-1}" > $t/control && say "threads ok"
+sed "s/^/$P_threads /" $t/threads
+mark "the concurrent parses"
 alerts_since checks
 # The stress loop last: its last parse is then the last allocation kmemleak
 # has to wait for.

@@ -1,13 +1,14 @@
 # What the guest boots with: qemu's own device tree plus the case nodes, and the initramfs
 # (busybox, kernel/guest/guest_init.sh as /init, kernel/guest/guest_common.sh,
 # kernel/guest/protocol, kernel/guest/kfence_live.awk, the modules, the arm64
-# qv7042-dts when one is given).
+# qv7042-dts when one is given, with the images it reads as partitions).
 import gzip
 import os
 import stat
 
 from boot import qemu_command
 from commands import run
+from guest_images import device_images
 
 GUEST = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "guest")
 
@@ -51,8 +52,9 @@ def cpio_newc(entries):
     return bytes(out)
 
 
-def initramfs(kernel, kos, work, tool=None, init="guest_init.sh"):
-    """The archive with kernel/guest/<init> as its /init."""
+def initramfs(kernel, kos, work, tool=None, init="guest_init.sh", nodes=None):
+    """The archive with kernel/guest/<init> as its /init; with the tool, the device images
+    of the case nodes (guest_images.py)."""
     def read(path):
         with open(path, "rb") as f:
             return f.read()
@@ -70,6 +72,10 @@ def initramfs(kernel, kos, work, tool=None, init="guest_init.sh"):
                 for m, ko in sorted(kos.items())]
     if tool:
         entries.append(("bin/qv7042-dts", stat.S_IFREG | 0o755, read(tool)))
+        if nodes:
+            entries.append(("images", stat.S_IFDIR | 0o755, b""))
+            entries += [(name, stat.S_IFREG | 0o644, data)
+                        for name, data in device_images(nodes, work).items()]
     out = os.path.join(work, "initrd.gz")
     with gzip.open(out, "wb", compresslevel=1) as f:
         f.write(cpio_newc(entries))

@@ -1,7 +1,9 @@
 # The guest's own qv7042-dts: the arm64 tool the initramfs carries runs on each case's node
 # in the booted kernel's live tree (kernel/guest/guest_init.sh). Its block and log lines must be
 # the module's, byte for byte, and its check report the host tool's of the same case, the
-# input's and the node's paths aside.
+# input's and the node's paths aside. The same holds for its parse of the node from the
+# device images (guest_images.py) read as the partitions /dev/block/by-name/vendor_boot_a and
+# dtbo_a.
 import base64
 import binascii
 import os
@@ -14,7 +16,7 @@ from commands import HarnessError, log
 DEFAULT_GUEST_TOOL = os.path.join(REPO, "build-arm64", "qv7042-dts")
 EM_AARCH64 = 183
 GUEST_TREE = b"/proc/device-tree"
-OUTPUTS = ("parse.block", "parse.err", "check.out", "check.err")
+OUTPUTS = ("parse.block", "parse.err", "check.out", "check.err", "image.block", "image.err")
 # Lines the tool writes on its own behalf, not the module's: not in the kernel's log.
 TOOL_WARNING = b"qv7042-dts: warning: "
 
@@ -73,6 +75,23 @@ def module_lines(err):
     return [l for l in err.split(b"\n") if l and not l.startswith(TOOL_WARNING)]
 
 
+def module_differences(what, block, err, kernel_block, kernel_log):
+    """What in a parse's block and log lines differs from the module's."""
+    problems = []
+    if block != kernel_block:
+        at = next((k for k, (a, b) in enumerate(zip(block, kernel_block)) if a != b),
+                  min(len(block), len(kernel_block)))
+        problems.append(f"{what}block differs from the module's (first at byte {at}, "
+                        f"{len(block)} bytes against {len(kernel_block)})")
+    guest_log = module_lines(err)
+    if guest_log != kernel_log:
+        at = next((k for k, (a, b) in enumerate(zip(guest_log, kernel_log)) if a != b),
+                  min(len(guest_log), len(kernel_log)))
+        problems.append(f"{what}log differs from the module's at line {at + 1}: guest "
+                        f"{guest_log[at:at + 1]!r}, module {kernel_log[at:at + 1]!r}")
+    return problems
+
+
 def check_guest_tool(report, paths, tool, options, outdir):
     """For every case: the guest tool's parse exits 0 with the module's block and log lines,
     and its check exits and reports as the host's. Writes OUTDIR/<base>.guest.{bin,log,check} and <base>.host.check."""
@@ -103,17 +122,16 @@ def check_guest_tool(report, paths, tool, options, outdir):
                 kernel_log = [l for l in f.read().split(b"\n") if l]
         except OSError:
             continue  # the module's own outputs are missing: reported already
-        if out["parse.block"] != kernel_block:
-            at = next((k for k, (a, b) in enumerate(zip(out["parse.block"], kernel_block))
-                       if a != b), min(len(out["parse.block"]), len(kernel_block)))
-            problems.append(f"block differs from the module's (first at byte {at}, "
-                            f"{len(out['parse.block'])} bytes against {len(kernel_block)})")
-        guest_log = module_lines(out["parse.err"])
-        if guest_log != kernel_log:
-            at = next((k for k, (a, b) in enumerate(zip(guest_log, kernel_log)) if a != b),
-                      min(len(guest_log), len(kernel_log)))
-            problems.append(f"log differs from the module's at line {at + 1}: guest "
-                            f"{guest_log[at:at + 1]!r}, module {kernel_log[at:at + 1]!r}")
+        problems += module_differences("", out["parse.block"], out["parse.err"], kernel_block,
+                                       kernel_log)
+        if "image exit" not in run:
+            problems.append("no parse of the device images")
+        elif run["image exit"] != 0:
+            problems.append(f"parse of the device images exits {run['image exit']}: "
+                            + out["image.err"].decode("latin-1").strip()[-300:])
+        else:
+            problems += module_differences("from the device images: ", out["image.block"],
+                                           out["image.err"], kernel_block, kernel_log)
         status, host_report, host_node = host_check(tool, path, options)
         guest_node = f"/qv7042-cases/{name}".encode()
         if run["check exit"] != status:
@@ -130,5 +148,5 @@ def check_guest_tool(report, paths, tool, options, outdir):
         if not problems:
             same += 1
     log(f"the guest's qv7042-dts: {same} of {len(paths)} case(s) with the module's block and "
-        "log lines and the host's check report")
+        "log lines, also from the device images, and the host's check report")
     return same

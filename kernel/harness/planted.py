@@ -30,6 +30,11 @@ SLAB_COUNTS = ("objects in use before and after the stress loop",
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
                     rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
+# Parses in several threads at once, each against the same node's parse alone; and a fatal
+# line of the console, which ends the run at once (kernel/harness/boot.py).
+CONCURRENT = ("the concurrent parses, each against the same node's parse alone",
+              r"concurrent parses: .*: thread \d+ of \d+, round \d+: ")
+FATAL_LINE = "the console, read as it comes: a fatal line ends the run"
 # The shared table parser's row of numbers, a local array; where the temperature table's
 # four numbers are handed to its record (the lambda is inlined, so the pointer is known
 # to point into the row).

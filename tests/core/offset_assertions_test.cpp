@@ -91,15 +91,19 @@ class FieldOffsetAssertion : public testing::TestWithParam<std::string> {};
 TEST_P(FieldOffsetAssertion, IsInTheBlocksHeader)
 {
 	const std::string &field = GetParam();
-	std::string offset = "<its offset>";
-	for (const table_field &f : table_fields())
+	const table_field *row = nullptr;
+	std::vector<table_field> table = table_fields();
+	for (const table_field &f : table)
 		if (f.name == field)
-			offset = std::to_string(f.offset);
+			row = &f;
 	auto a = header().asserted.find(field);
 	ASSERT_TRUE(a != header().asserted.end())
 		<< QV7042_BLOCK_HEADER << " declares " << field << " without "
-		<< "ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, " << field << ", " << offset << ");";
-	EXPECT_EQ(std::to_string(a->second), offset) << "the asserted offset of " << field;
+		<< "ASSERT_STRUCT_OFFSET(struct qv7042_adsp_config, " << field << ", "
+		<< (row ? std::to_string(row->offset) : "<its offset>") << ");";
+	ASSERT_TRUE(row) << "the layout table has no row for " << field << ", which the header asserts at "
+			 << a->second;
+	EXPECT_EQ(a->second, row->offset) << "the asserted offset of " << field;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FieldOffsetAssertion, testing::ValuesIn(header().fields),

@@ -11,15 +11,18 @@ lie along their axis in the order of their values; the block table must hold
 every value of the decode JSON; every link must lead to an element of the
 page; the page and each chart must not be blank in a screenshot, nor in the
 dark colour scheme or in print. The hostile inputs must run no script, and
-show their markup as text.
+show their markup as text. Besides trees and a block, the inputs include
+the second of two concatenated trees (--entry) and a vendor_boot image.
 
 The real board is Debian's linux-source-6.1 sdm845-db845c, compiled with the
 kernel's own include paths, with the chip added on its i2c10 by an overlay.
 
-Chromium's cost (measured on the shared 15-core build machine): starting it
-takes about 1 s, each page loads in 0.1 to 0.5 s, and the whole suite,
-screenshots, the unpacking of linux-source's tree and the tool's runs included,
-about 20 to 40 s. The time of each part is printed at the end.
+Chromium's cost, measured with `make test-report` on the shared 15-core
+machine while others built: starting it takes 1 to 1.7 s, a page loads in 0.06
+to 0.2 s; the checks and screenshots of a page take 2 to 6 s (the whole page
+shot at up to 1280x16000, its PNG read back), unpacking linux-source's qcom
+tree about 8.5 s, and the whole target about 45 s (22 s of CPU). The time of
+each part is printed at the end, to keep the suite's budget in view.
 
 Usage: report_browser_test.py TOOL SOURCE_DIR LINUX_SOURCE_TARBALL [SHOT_DIR]
 SHOT_DIR, when given, keeps the screenshots (PNG) for a person to look at.
@@ -92,6 +95,20 @@ def make_inputs(tmp):
         f.write(chip)
 
     tool("parse", example, "--log-mask", "0", "-o", os.path.join(tmp, "board.bin"))
+    # Trees one after the other, as a dtb.img's payload or an appended-dtb
+    # kernel holds them: another board's first, then the example's.
+    with open(os.path.join(tmp, "trees.dtb"), "wb") as out:
+        for source in (os.path.join(fixtures, "bare.dts"), example):
+            out.write(subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", source],
+                                     capture_output=True, check=True).stdout)
+
+    # The example's tree in an Android vendor_boot image, as Debian's mkbootimg writes one.
+    board_dtb, empty = os.path.join(tmp, "board.dtb"), os.path.join(tmp, "empty")
+    subprocess.run(["dtc", "-q", "-I", "dts", "-O", "dtb", "-o", board_dtb, example], check=True)
+    open(empty, "wb").close()
+    subprocess.run([sys.executable, "/usr/bin/mkbootimg", "--header_version", "4", "--dtb", board_dtb,
+                    "--vendor_ramdisk", empty, "--vendor_boot", os.path.join(tmp, "vendor_boot.img")],
+                   check=True, capture_output=True)
 
     # Markup where the page shows strings of the tree: the compatible list,
     # set names and versions of fod_para_group (quoted by check's findings),
@@ -126,6 +143,8 @@ def make_inputs(tmp):
         "inc": ["-I", os.path.join(linux, "include"), "-I", os.path.join(linux, "scripts/dtc/include-prefixes")],
         "chip": os.path.join(tmp, "chip.dts"),
         "block": os.path.join(tmp, "board.bin"),
+        "trees": os.path.join(tmp, "trees.dtb"),
+        "vendor_boot": os.path.join(tmp, "vendor_boot.img"),
         "hostile": hostile_name,
         "live": os.path.join(tmp, "live"),
     }
@@ -144,6 +163,9 @@ def page_table(i):
          [[i["example"]], [i["example"], "--overlay", i["tune"]]], {"charts": charts, "changed": True}),
         ("block_against_its_tree", [i["block"], "--against", i["example"]], [None, [i["example"]]],
          {"charts": charts, "changed": False}),
+        ("second_of_two_trees", [i["trees"], "--entry", "1"], [[i["trees"], "--entry", "1"]],
+         {"charts": charts, "entry": "1"}),
+        ("vendor_boot_image", [i["vendor_boot"]], [[i["vendor_boot"]]], {"charts": charts, "findings": 0}),
         ("bare_node", [i["bare"]], [[i["bare"]]], {"charts": set(), "no_rows": 6}),
         ("hostile_tree", [i["hostile"]], [[i["hostile"]]], {"hostile": True}),
         ("hostile_live_tree", [i["live"]], [[i["live"]]], {"hostile": True}),
@@ -202,6 +224,7 @@ for (const el of document.querySelectorAll('[data-field]')) {
             value: el.dataset.value, side: el.dataset.side === undefined ? null : el.dataset.side,
             chart: chart ? chart.closest('section').id : null,
             table: el.closest('table') ? el.closest('table').className : null,
+            changed: el.hasAttribute('data-changed') || el.classList.contains('changed'),
             x: r.x + r.width / 2, y: r.y + r.height / 2, height: r.height,
             fill: getComputedStyle(el).fill});
 }
@@ -231,6 +254,11 @@ def check_values(name, marks, sides):
         elif json.loads(m["value"]) != want:
             fail(name, f"{m['field']}[{m['index']}] side {side}: data-value {m['value']} "
                        f"but decode --format json gives {json.dumps(want)}")
+        # A mark or cell is marked changed exactly where A and B differ.
+        differs = len(sides) == 2 and json_at(sides[0], m["field"], index) != json_at(sides[1], m["field"], index)
+        if m["changed"] != differs:
+            fail(name, f"{m['tag']} of {m['field']}[{m['index']}] side {side}: marked changed "
+                       f"{m['changed']}, but A and B {'differ' if differs else 'agree'} there")
 
 
 def check_block_table(name, marks, sides):
@@ -321,24 +349,28 @@ def load(driver, name, path):
     return elapsed
 
 
+def shoot(driver, name, what, suffix, dark):
+    png = driver.get_screenshot_as_png()
+    not_blank(png, what, name, dark)
+    if SHOTS:
+        with open(os.path.join(SHOTS, f"{name}-{suffix}.png"), "wb") as f:
+            f.write(png)
+
+
 def screenshots(driver, name, expect):
+    # The whole page in the light scheme; the dark scheme and print on its
+    # first 2000 pixels (head, findings, the first charts), which is what
+    # tells whether they took effect, at a fraction of the cost.
     height = driver.execute_script("return document.documentElement.scrollHeight")
     driver.set_window_size(1280, min(height + 40, 16000))
-    for scheme, dark in (("light", False), ("dark", True)):
-        driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                               {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-        png = driver.get_screenshot_as_png()
-        not_blank(png, f"the page ({scheme})", name, dark)
-        if SHOTS:
-            with open(os.path.join(SHOTS, f"{name}-{scheme}.png"), "wb") as f:
-                f.write(png)
+    shoot(driver, name, "the page (light)", "light", False)
+    driver.set_window_size(1280, 2000)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    shoot(driver, name, "the page (dark)", "dark", True)
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                            {"media": "print", "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-    png = driver.get_screenshot_as_png()
-    not_blank(png, "the page in print (with a dark scheme asked for)", name, False)
-    if SHOTS:
-        with open(os.path.join(SHOTS, f"{name}-print.png"), "wb") as f:
-            f.write(png)
+    shoot(driver, name, "the page in print (with a dark scheme asked for)", "print", False)
     pdf = driver.execute_cdp_cmd("Page.printToPDF", {})["data"]
     if len(pdf) < 10000:
         fail(name, f"printing gave {len(pdf)} bytes of PDF")
@@ -378,6 +410,11 @@ def check_page(driver, name, path, sides, expect):
         fail(name, f"{len(findings)} findings shown, not {expect['findings']}")
     if expect.get("findings") and not driver.find_elements("css selector", "#findings li a[href^='#leaf-']"):
         fail(name, "no finding links to its field")
+    shown_entry = driver.execute_script(
+        "const dt = [...document.querySelectorAll('dl.head dt')].find(d => d.textContent === 'entry');"
+        "return dt ? dt.nextElementSibling.textContent : null")
+    if "entry" in expect and shown_entry != expect["entry"]:
+        fail(name, f"the head does not name entry {expect['entry']}")
     if expect.get("block_file") and "no node to check" not in driver.find_element("id", "findings").text:
         fail(name, "a block file's page does not say why it has no findings")
     if "no_rows" in expect:

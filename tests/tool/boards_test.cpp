@@ -81,7 +81,7 @@ properties props_at(const std::vector<char> &dtb, const std::string &path)
 {
 	properties out;
 	int node = fdt_path_offset(dtb.data(), path.c_str());
-	for (const dt_property &p : dt_properties(dtb.data(), node))
+	for (const host_fdt_property &p : host_fdt_list_properties(dtb.data(), node))
 		out.emplace_back(p.name, std::string(reinterpret_cast<const char *>(p.value), (size_t)p.len));
 	return out;
 }

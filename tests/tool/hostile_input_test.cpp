@@ -6,11 +6,18 @@
 // control byte to stdout or stderr. Trees are made at test time (dtc for
 // sources, libfdt's sequential writer for shapes dtc cannot write).
 #include "hostile_trees.h"
-#include "tool_run.h"
+#include "tool_support.h"
+#include "trees.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <cstring>
@@ -24,7 +31,25 @@ struct hostile_case {
 	std::vector<std::string> args;
 	int status;
 	const char *message; // how the first stderr line begins; "" for no stderr at all
+	std::vector<std::string> env = {}; // NAME=VALUE for the run
+	const char *out_line = nullptr;    // a line stdout must hold
+	const char *not_made = nullptr;    // a file the run must not leave in its directory
+	std::map<std::string, std::string> links = {}; // symbolic links made beside the files
 };
+
+const char chip_dts[] = "/dts-v1/;\n/ { wlc@3b { compatible = \"qv7042,adsp\"; }; };\n";
+
+// A chip node whose property names and strings hold what a terminal obeys.
+std::string control_bytes_tree()
+{
+	tree_writer w;
+	w.begin("").begin("wlc@3b").prop("compatible", std::string("qv7042,adsp", 12));
+	w.prop("gpio_en\nforged = [00];", std::string("\0\0\0\1", 4));
+	w.prop("title\x1b]0;owned\x07", "");
+	const char groups[] = "8866\0rx_fod_\x1b[2J\xc2\x9b\xff\0a\0b\0c";
+	w.prop("fod_para_group", std::string(groups, sizeof(groups)));
+	return w.end().end().finish();
+}
 
 void PrintTo(const hostile_case &c, std::ostream *os)
 {
@@ -83,6 +108,33 @@ const hostile_case hostile_cases[] = {
 	{ "overlay_as_deep_as_linux_unflattens",
 	  [] { return with_base({ { "deep.dtbo", deep_overlay(62) } }); },
 	  { "parse", "base.dts", "--overlay", "deep.dtbo", "--log-mask", "0" }, 0, "" },
+	// What the input holds that a terminal would obey is shown escaped, and a
+	// name with a newline stays on its line.
+	{ "control_bytes_in_names_node", [] { return file_map{ { "ctl.dtb", control_bytes_tree() } }; },
+	  { "node", "ctl.dtb" }, 0, "", {}, "\tgpio_en\\x0aforged = [00]; = [00 00 00 01];" },
+	{ "control_bytes_in_names_check", [] { return file_map{ { "ctl.dtb", control_bytes_tree() } }; },
+	  { "check", "ctl.dtb" }, 1, "", {},
+	  "error: fod_para_group: set name \"rx_fod_\\x1b[2J\\xc2\\x9b\\xff\" of group 0 (string 1), "
+	  "column SC_RX_FOD_5V_5V, matches no set (log: <3>[E/wireless_qv7042_dts] invalid index of "
+	  "RX_FOD_5V_5V): the word stays 0, which the ADSP reads as set 0 (rx_fod_5v_5v_common)" },
+	{ "control_bytes_in_the_log", [] { return file_map{ { "ctl.dtb", control_bytes_tree() } }; },
+	  { "parse", "ctl.dtb", "-o", "out.bin" }, 0, "<3>[E/wireless_qv7042_dts] qv7042_adsp_parse_dts in" },
+	{ "control_bytes_in_an_error", [] { return file_map{ { "chip.dts", chip_dts } }; },
+	  { "parse", "chip.dts", "--node", "/\x1b]0;owned\x07" }, 2,
+	  "qv7042-dts: error: chip.dts: node /\\x1b]0;owned\\x07: no such node" },
+	{ "output_empty", [] { return file_map{ { "chip.dts", chip_dts } }; }, { "parse", "chip.dts", "-o", "" },
+	  2, "qv7042-dts: error: command line: --output: is empty: give a file, or - for standard output" },
+	// cpp runs without what would change what it includes or writes.
+	{ "cpath_not_searched",
+	  [] { return file_map{ { "inc.dts", std::string("#include \"x.h\"\n") + chip_dts }, { "cpath/x.h", "" } }; },
+	  { "parse", "inc.dts" }, 2, "qv7042-dts: error: inc.dts: cpp failed:", { "CPATH=cpath" } },
+	{ "dependencies_output_not_written", [] { return file_map{ { "chip.dts", chip_dts } }; },
+	  { "parse", "chip.dts", "-o", "out.bin", "--log-mask", "0" }, 0, "",
+	  { "DEPENDENCIES_OUTPUT=deps.txt", "SUNPRO_DEPENDENCIES=sun.txt" }, nullptr, "deps.txt" },
+	// A cc1 that fails, where COMPILER_PATH would have cpp run it.
+	{ "compiler_path_not_searched", [] { return file_map{ { "chip.dts", chip_dts } }; },
+	  { "parse", "chip.dts", "-o", "out.bin", "--log-mask", "0" }, 0, "", { "COMPILER_PATH=bin" }, nullptr,
+	  nullptr, { { "bin/cc1", "/bin/false" } } },
 };
 
 // Generous for a loaded machine and a sanitizer build; a walk of the square
@@ -95,7 +147,7 @@ class HostileInput : public testing::TestWithParam<hostile_case> {};
 TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 {
 	const hostile_case &c = GetParam();
-	tool_call call{ c.args, "", {}, c.files(), {}, {} };
+	tool_call call{ c.args, "", c.env, c.files(), {}, c.links };
 	size_t input_bytes = 0;
 	for (const auto &[name, bytes] : call.files)
 		input_bytes += bytes.size();
@@ -105,13 +157,21 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 
 	EXPECT_EQ(r.status, c.status) << "stderr:\n" << r.err.substr(0, 2000);
 	std::string first = r.err.substr(0, r.err.find('\n'));
-	if (*c.message)
+	if (*c.message) {
 		EXPECT_EQ(first.substr(0, strlen(c.message)), c.message) << "stderr:\n" << r.err.substr(0, 2000);
-	else
+	} else {
 		EXPECT_EQ(r.err, "");
+	}
 	EXPECT_LT(seconds, seconds_bound);
 	EXPECT_LT(r.max_rss_kb, base_memory_kb + (long)(8 * input_bytes / 1024))
 		<< "KB held for " << input_bytes << " bytes of input";
+	if (c.out_line) {
+		EXPECT_NE(("\n" + r.out).find("\n" + std::string(c.out_line) + "\n"), std::string::npos)
+			<< "stdout:\n" << r.out.substr(0, 4000);
+	}
+	if (c.not_made) {
+		EXPECT_EQ(r.after.count(c.not_made), 0u) << c.not_made << " was written";
+	}
 	for (const std::string *text : { &r.out, &r.err })
 		for (unsigned char ch : *text)
 			if ((ch < 0x20 && ch != '\n' && ch != '\t') || ch == 0x7f) {
@@ -122,4 +182,195 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, testing::ValuesIn(hostile_cases),
 			 [](const testing::TestParamInfo<hostile_case> &i) { return i.param.name; });
+} // namespace
+
+namespace {
+// A run of the tool with its standard descriptors as set up is in the child,
+// in a directory holding a chip's source and blob; its wait status.
+int run_raw(const std::function<void()> &set_up, const std::vector<std::string> &args)
+{
+	static const std::string dir = [] {
+		std::string d = scratch_dir() + "/raw";
+		mkdir(d.c_str(), 0755);
+		write_scratch("raw/chip.dts", chip_dts);
+		std::vector<char> blob = compile_dts_text(chip_dts).data;
+		write_scratch("raw/chip.dtb", std::string(blob.begin(), blob.end()));
+		return d;
+	}();
+	std::vector<char *> argv;
+	std::string tool = TOOL_BINARY;
+	argv.push_back(tool.data());
+	std::vector<std::string> copy = args;
+	for (std::string &a : copy)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid == 0) {
+		if (chdir(dir.c_str()) != 0)
+			_exit(126);
+		set_up();
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	int st = -1;
+	waitpid(pid, &st, 0);
+	return st;
+}
+
+void quiet(int fd)
+{
+	int null = open("/dev/null", O_RDWR);
+	dup2(null, fd);
+	close(null);
+}
+
+// Descriptors closed at start: one a child would otherwise inherit as its
+// stdin, or the place a pipe to a child would take.
+struct closed_case {
+	const char *name;
+	std::vector<int> closed;
+	const char *input;
+	int status;
+};
+
+void PrintTo(const closed_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+const closed_case closed_cases[] = {
+	{ "stdin_source", { 0 }, "chip.dts", 0 },
+	{ "stdin_blob", { 0 }, "chip.dtb", 0 },
+	{ "stdin_and_stderr_source", { 0, 2 }, "chip.dts", 0 },
+	// Output to a closed stdout fails as it would there, whatever the input.
+	{ "stdout_source", { 1 }, "chip.dts", 2 },
+	{ "stdout_blob", { 1 }, "chip.dtb", 2 },
+};
+
+class ClosedAtStart : public testing::TestWithParam<closed_case> {};
+
+TEST_P(ClosedAtStart, IsHeldSoNoChildInheritsIt)
+{
+	const closed_case &c = GetParam();
+	int st = run_raw(
+		[&] {
+			for (int fd = 0; fd <= 2; fd++)
+				quiet(fd);
+			for (int fd : c.closed)
+				close(fd);
+		},
+		{ "parse", c.input, "--log-mask", "0" });
+	ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+	EXPECT_EQ(WEXITSTATUS(st), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedAtStart, testing::ValuesIn(closed_cases),
+			 [](const testing::TestParamInfo<closed_case> &i) { return i.param.name; });
+
+// A reader that has gone: the tool ends by SIGPIPE, as any Unix tool does,
+// for a source (which ran cpp and dtc) as for a blob; one started with SIGPIPE
+// ignored reports the failed write instead.
+struct pipe_case {
+	const char *input;
+	bool ignored;
+};
+
+void PrintTo(const pipe_case &c, std::ostream *os)
+{
+	*os << c.input << (c.ignored ? ", SIGPIPE ignored" : "");
+}
+
+class ReaderGone : public testing::TestWithParam<pipe_case> {};
+
+TEST_P(ReaderGone, EndsTheSameForEveryInput)
+{
+	const pipe_case &c = GetParam();
+	int p[2];
+	ASSERT_EQ(pipe(p), 0);
+	close(p[0]);
+	int st = run_raw(
+		[&] {
+			quiet(0);
+			quiet(2);
+			dup2(p[1], 1);
+			signal(SIGPIPE, c.ignored ? SIG_IGN : SIG_DFL);
+		},
+		{ "parse", c.input, "--log-mask", "0" });
+	close(p[1]);
+	if (c.ignored) {
+		ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+		EXPECT_EQ(WEXITSTATUS(st), 2);
+	} else {
+		ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << WEXITSTATUS(st);
+		EXPECT_EQ(WTERMSIG(st), SIGPIPE);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReaderGone,
+			 testing::Values(pipe_case{ "chip.dts", false }, pipe_case{ "chip.dtb", false },
+					 pipe_case{ "chip.dts", true }, pipe_case{ "chip.dtb", true }),
+			 [](const testing::TestParamInfo<pipe_case> &i) {
+				 return std::string(i.param.input[7] == 's' ? "source" : "blob") +
+					(i.param.ignored ? "_sigpipe_ignored" : "");
+			 });
+
+// cpp blocked on an include that is a FIFO: a terminating signal to the tool
+// ends cpp's whole process group (cc1 with it) before the tool ends by it.
+// The test holds the FIFO's other end: while cc1 lives, it is a reader there.
+class SignalDuringCpp : public testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringCpp, EndsTheCompilersFirst)
+{
+	const int sig = GetParam();
+	std::string dir = scratch_dir() + "/cpp_fifo_" + std::to_string(sig);
+	mkdir(dir.c_str(), 0755);
+	write_scratch("cpp_fifo_" + std::to_string(sig) + "/in.dts", std::string("#include \"fifo.h\"\n") + chip_dts);
+	ASSERT_EQ(mkfifo((dir + "/fifo.h").c_str(), 0600), 0);
+	pid_t pid = fork();
+	if (pid == 0) {
+		for (int fd = 0; fd <= 2; fd++)
+			quiet(fd);
+		if (chdir(dir.c_str()) == 0)
+			execl(TOOL_BINARY, TOOL_BINARY, "parse", "in.dts", (char *)nullptr);
+		_exit(127);
+	}
+	// Open for writing succeeds once cc1 has the FIFO open for reading.
+	int fd = -1;
+	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (fd < 0 && std::chrono::steady_clock::now() < until) {
+		fd = open((dir + "/fifo.h").c_str(), O_WRONLY | O_NONBLOCK);
+		if (fd < 0)
+			usleep(10000);
+	}
+	if (fd < 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		FAIL() << "cpp never opened the include";
+	}
+	kill(pid, sig);
+	int st = 0;
+	ASSERT_EQ(waitpid(pid, &st, 0), pid);
+	EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "status " << st;
+	// No reader left: a write fails with EPIPE (SIGPIPE held off meanwhile).
+	sigset_t pipe_only, old;
+	sigemptyset(&pipe_only);
+	sigaddset(&pipe_only, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+	bool reader_gone = false;
+	until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (!reader_gone && std::chrono::steady_clock::now() < until) {
+		reader_gone = write(fd, "", 1) < 0 && errno == EPIPE;
+		if (!reader_gone)
+			usleep(10000);
+	}
+	close(fd); // a cc1 left behind reads the end of its include, and exits
+	struct timespec none = {};
+	while (sigtimedwait(&pipe_only, nullptr, &none) > 0) {
+	}
+	pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	EXPECT_TRUE(reader_gone) << "cpp or cc1 still runs after the tool ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCpp, testing::Values(SIGTERM, SIGINT, SIGHUP),
+			 [](const testing::TestParamInfo<int> &i) { return std::string(sigabbrev_np(i.param)); });
 } // namespace

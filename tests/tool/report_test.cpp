@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 		same_error_case{ "empty_node_spec", { "t.dts", "--node", "" }, { { "t.dts", chip_tree } } },
 		same_error_case{ "overlay_that_is_not_one", { "t.dts", "--overlay", "t.dts" },
 				 { { "t.dts", chip_tree } } },
+		same_error_case{ "entry_past_the_last", { "t.dts", "--entry", "1" }, { { "t.dts", chip_tree } } },
 		same_error_case{ "dtc_syntax_error", { "t.dts" }, { { "t.dts", "/dts-v1/;\n/ { x = ; };\n" } } },
 		same_error_case{ "binary_that_is_no_tree", { "t.bin" }, { { "t.bin", std::string("\0\1\2\3", 4) } } }),
 	[](const testing::TestParamInfo<same_error_case> &i) { return std::string(i.param.name); });
@@ -151,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
 				   "tree to apply it to\n" },
 		report_error_case{ "overlay_on_a_block", { "b.bin", "--overlay", "t.dts" },
 				   "qv7042-dts: error: command line: --overlay: b.bin is a block file, which has no "
+				   "tree to apply it to\n" },
+		report_error_case{ "entry_on_a_block", { "b.bin", "--entry", "0" },
+				   "qv7042-dts: error: command line: --entry: b.bin is a block file, which has no "
+				   "tree to apply it to\n" },
+		report_error_case{ "entry_b_on_a_block", { "t.dts", "--against", "b.bin", "--entry-b", "0" },
+				   "qv7042-dts: error: command line: --entry-b: b.bin is a block file, which has no "
 				   "tree to apply it to\n" },
 		report_error_case{ "overlay_b_without_against", { "t.dts", "--overlay-b", "t.dts" },
 				   "qv7042-dts: error: command line: --overlay-b: applies to the tree of --against, "
@@ -193,5 +200,9 @@ TEST(Report, OutputFileHoldsWhatStdoutGets)
 		return page.substr(page.find("<section id=\"charts\">"));
 	};
 	EXPECT_EQ(charts(b.out), charts(out.out));
+	// A tree on standard input is named as the other commands name it.
+	tool_result in = run_tool({ "report", "-" }, chip_tree);
+	ASSERT_EQ(in.status, 0) << in.err;
+	EXPECT_NE(in.out.find("<dt>input</dt><dd>standard input</dd>"), std::string::npos);
 }
 } // namespace

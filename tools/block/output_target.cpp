@@ -2,6 +2,7 @@
 // names where the file goes), regular files replaced by rename, anything else
 // written in place, and the one temporary file cleaned up even on a signal.
 #include "output_target.h"
+#include "tools/input/dt_util.h"
 #include "tools/signal_guard.h"
 #include "tools/tool_error.h"
 
@@ -24,14 +25,6 @@ const int max_links = 40; // as the kernel's MAXSYMLINKS
 [[noreturn]] void fail(const std::string &where, int err)
 {
 	throw tool_error(where, strerror(err));
-}
-
-std::string dir_of(const std::string &p)
-{
-	size_t slash = p.find_last_of('/');
-	if (slash == std::string::npos)
-		return ".";
-	return slash == 0 ? "/" : p.substr(0, slash);
 }
 
 std::string read_link(const std::string &where, const std::string &link)

@@ -15,7 +15,7 @@ namespace {
 std::vector<node_prop> node_properties(const dt_blob &blob, int node)
 {
 	std::vector<node_prop> out;
-	for (const dt_property &p : dt_properties(blob.data.data(), node))
+	for (const host_fdt_property &p : host_fdt_list_properties(blob.data.data(), node))
 		out.push_back({ p.name, std::vector<unsigned char>(p.value, p.value + p.len) });
 	return out;
 }

@@ -7,20 +7,10 @@
 #include "tools/edit_distance.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 
 namespace check_detail {
-namespace {
-std::string lower_case(std::string s)
-{
-	for (char &c : s)
-		c = (char)tolower((unsigned char)c);
-	return s;
-}
-} // namespace
-
 // The known name closest to name, compared in lower case and, when
 // drop_vendor is set and the name has a vendor prefix, without it. Names
 // further than limit are not told apart: *dist is then above limit.

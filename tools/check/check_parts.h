@@ -91,7 +91,6 @@ list_length measure_list(const parse_event &read, const char *row, int min_count
 std::string in_quotes(const std::string &s);
 std::string join(const std::vector<std::string> &v, const char *sep = ", ");
 std::string hex_bytes(const std::vector<unsigned char> &v, size_t from, size_t to);
-std::vector<std::string> split_strings(const std::vector<unsigned char> &v);
 bool looks_like_text(const std::vector<unsigned char> &v);
 std::string count_word(unsigned n);
 

@@ -3,6 +3,7 @@
 // rx_time_para, rx_mode_cfg_para): a list of the wrong length, a value that is
 // not a number, a row the parser refuses.
 #include "check_parts.h"
+#include "tools/input/dt_util.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ list_length measure_list(const parse_event &read, const char *row, int min_count
 	list_length m;
 	const unsigned rows = read.asked, cols = read.per_row, limit = rows * cols;
 	if (read.rc < min_count) {
-		size_t n = split_strings(read.value).size();
+		size_t n = dt_strings(read.value.data(), read.value.size()).size();
 		if (n > limit) {
 			m.fault = list_fault::too_many;
 			m.head = "holds " + std::to_string(n) + " strings, more than " + std::to_string(limit) +
@@ -78,7 +79,7 @@ void check_shared_tables(check_state &c)
 				 "write whole rows of " + std::to_string(cols) + " numbers", {}, {} });
 		if (s.rc >= 0 && (unsigned)s.rc < full) {
 			unsigned r = (unsigned)s.rc;
-			std::vector<std::string> all = split_strings(list->value);
+			std::vector<std::string> all = dt_strings(list->value.data(), list->value.size());
 			std::vector<std::string> row(all.begin() + std::min<size_t>(all.size(), r * cols),
 						     all.begin() + std::min<size_t>(all.size(), (r + 1) * cols));
 			for (std::string &x : row)

@@ -1,5 +1,5 @@
-// The pieces check's messages are built from: quoting, lists, hex bytes, the
-// strings of a string-list value, and small counts in words.
+// The pieces check's messages are built from: quoting, lists, hex bytes and
+// small counts in words.
 #include "check_parts.h"
 
 #include <cstdio>
@@ -27,24 +27,6 @@ std::string hex_bytes(const std::vector<unsigned char> &v, size_t from, size_t t
 		s += (s.empty() ? "" : " ") + std::string(b);
 	}
 	return s;
-}
-
-// The last string may be unterminated.
-std::vector<std::string> split_strings(const std::vector<unsigned char> &v)
-{
-	std::vector<std::string> out;
-	std::string cur;
-	for (unsigned char c : v) {
-		if (c == 0) {
-			out.push_back(cur);
-			cur.clear();
-		} else {
-			cur += (char)c;
-		}
-	}
-	if (!cur.empty())
-		out.push_back(cur);
-	return out;
 }
 
 // A value dtc wrote from a string: printable bytes, terminated.

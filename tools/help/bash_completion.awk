@@ -15,11 +15,11 @@ function add(key, word) {
 }
 
 # What an option's value completes to: its choices, a directory, nothing for a
-# number or a node path, else a file name.
+# number, a node path or an entry, else a file name.
 function value_kind(names, type, choices, desc) {
 	if (choices != "")
 		return choices
-	if (type ~ /^(UINT|INT|FLOAT|NUMBER)/ || names ~ /(^|,)--node$/)
+	if (type ~ /^(UINT|INT|FLOAT|NUMBER)/ || names ~ /(^|,)--(node|overlay-entry)$/)
 		return "@none"
 	if (desc ~ /director/)
 		return "@dirs"

@@ -1,6 +1,7 @@
 // cpp, then dtc, each run without a shell; their messages are passed on whole,
 // with a hint when an include was not found.
 #include "dt_compile.h"
+#include "dt_util.h"
 #include "run_program.h"
 #include "tools/tool_error.h"
 
@@ -19,22 +20,10 @@ std::string trimmed(const std::string &text)
 	return text.substr(start, end - start + 1);
 }
 
-std::string dir_of(const std::string &path)
-{
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 bool exists(const std::string &path)
 {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
-}
-
-bool is_dir(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The same directory, however it is spelt (a trailing slash, ./, a link).
@@ -141,7 +130,7 @@ std::string include_hint(const std::string &message, const std::vector<std::stri
 			std::string root = d.substr(0, d.rfind(own));
 			for (const char *other : kernel_dirs) {
 				std::string sibling = root + other;
-				if (other == own || !is_dir(sibling))
+				if (other == own || !is_directory(sibling))
 					continue;
 				tree_known = true;
 				if (!given(sibling)) {

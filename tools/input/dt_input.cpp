@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <sys/stat.h>
 
 extern "C" {
 #include <libfdt.h>
@@ -23,12 +22,6 @@ std::vector<char> read_stdin()
 	if (std::cin.bad())
 		throw tool_error(stdin_name, "read failed");
 	return bytes;
-}
-
-bool is_directory(const std::string &path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
 

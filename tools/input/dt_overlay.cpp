@@ -12,14 +12,28 @@ extern "C" {
 #include <libfdt.h>
 }
 
+namespace {
+// libfdt's node-name rule: the name itself, or the name with a unit address.
+bool name_is(const void *fdt, int node, const char *want)
+{
+	const char *name = fdt_get_name(fdt, node, nullptr);
+	size_t n = strlen(want);
+	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
+}
+} // namespace
+
+bool dt_overlay_mark(const void *fdt, int node, int depth)
+{
+	return (depth == 1 && name_is(fdt, node, "__fixups__")) || (depth == 2 && name_is(fdt, node, "__overlay__"));
+}
+
+// The marks looked for among the nodes of depth 1 and 2.
 bool dt_is_overlay(const dt_blob &blob)
 {
 	const void *fdt = blob.data.data();
-	if (fdt_subnode_offset(fdt, 0, "__fixups__") >= 0)
-		return true;
-	int child;
-	fdt_for_each_subnode(child, fdt, 0)
-		if (fdt_subnode_offset(fdt, child, "__overlay__") >= 0)
+	int depth = 0;
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth))
+		if (depth <= 2 && dt_overlay_mark(fdt, node, depth))
 			return true;
 	return false;
 }
@@ -59,14 +73,11 @@ std::string missing_reference(const void *base, const void *overlay)
 	// "<fragment>:target:0".
 	for (bool targets : { true, false }) {
 		if (fixups >= 0)
-			for (const dt_property &p : dt_properties(overlay, fixups)) {
+			for (const host_fdt_property &p : host_fdt_list_properties(overlay, fixups)) {
 				const char *label = p.name;
-				const char *v = reinterpret_cast<const char *>(p.value);
-				int n = p.len;
 				if (base_has_label(base, label))
 					continue;
-				for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1) {
-					std::string ref(v + at, strnlen(v + at, (size_t)(n - at)));
+				for (const std::string &ref : dt_strings(p.value, (size_t)p.len)) {
 					size_t colon = ref.find(':');
 					std::string node = ref.substr(0, colon);
 					std::string rest = colon == std::string::npos ? "" : ref.substr(colon + 1);
@@ -107,7 +118,7 @@ size_t room_needed(const dt_blob &base, const dt_blob &overlay)
 	size_t room = overlay.data.size() + 64;
 	int symbols = fdt_subnode_offset(fdto, 0, "__symbols__");
 	if (symbols >= 0)
-		for (const dt_property &p : dt_properties(fdto, symbols))
+		for (const host_fdt_property &p : host_fdt_list_properties(fdto, symbols))
 			room += 16 + strlen(p.name) + 1 + fdt_size_dt_struct(base.data.data()) + (size_t)p.len;
 	return std::min(room, dt_max_blob > base.data.size() ? dt_max_blob - base.data.size() : 0);
 }

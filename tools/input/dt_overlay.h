@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Whether the node, at depth (as fdt_next_node counts it) in a walk of the
+// tree, marks the tree as an overlay: it is /__fixups__, or an __overlay__
+// under a child of the root (a fragment).
+bool dt_overlay_mark(const void *fdt, int node, int depth);
+
 // A tree that is an overlay: it has /__fixups__, or a fragment with __overlay__.
 bool dt_is_overlay(const dt_blob &blob);
 

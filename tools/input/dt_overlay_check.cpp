@@ -57,15 +57,13 @@ void check_fixups(const dt_blob &overlay)
 	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
 	if (fixups < 0)
 		return;
-	for (const dt_property &p : dt_properties(fdt, fixups)) {
-		const char *v = reinterpret_cast<const char *>(p.value);
-		for (int at = 0; at < p.len;) {
-			size_t n = strnlen(v + at, (size_t)(p.len - at));
-			std::string_view ref(v + at, n);
+	for (const host_fdt_property &p : host_fdt_list_properties(fdt, fixups)) {
+		const char *end = reinterpret_cast<const char *>(p.value) + p.len;
+		dt_each_string(p.value, (size_t)p.len, [&](std::string_view ref) {
 			std::string where = "fixup \"" + std::string(ref) + "\" of label &" + p.name;
 			std::string_view path, prop;
 			unsigned long long offset = 0;
-			if (at + (int)n == p.len)
+			if (ref.data() + ref.size() == end)
 				throw tool_error(overlay.path, "the fixups of label &" + std::string(p.name) +
 								       " do not end in a NUL");
 			if (!split_fixup(ref, path, prop, offset))
@@ -79,8 +77,7 @@ void check_fixups(const dt_blob &overlay)
 			if (!cell_inside(offset, len))
 				throw tool_error(overlay.path, where + " lies outside the property (" +
 								       std::to_string(len) + " bytes)");
-			at += (int)n + 1;
-		}
+		});
 	}
 }
 
@@ -108,7 +105,7 @@ void check_local_fixups(const dt_blob &overlay)
 			mirror.push_back(twin);
 		}
 		int twin = mirror.back();
-		for (const dt_property &p : dt_properties(fdt, node)) {
+		for (const host_fdt_property &p : host_fdt_list_properties(fdt, node)) {
 			int len = 0;
 			std::string what = "local fixup of " + std::string(p.name) + " in " + dt_node_path(fdt, twin);
 			if (!fdt_getprop(fdt, twin, p.name, &len))

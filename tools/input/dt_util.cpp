@@ -1,4 +1,4 @@
-// File reads, node paths and property walks shared by the tool's layers.
+// File reads, paths and string lists shared by the tool's layers.
 #include "dt_util.h"
 #include "tools/tool_error.h"
 
@@ -28,6 +28,20 @@ std::vector<char> read_file(const std::string &path)
 	return bytes;
 }
 
+bool is_directory(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string dir_of(const std::string &path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 int dt_node_path(const void *fdt, int node, std::string &path)
 {
 	// A path is never longer than the blob that holds its names, so the
@@ -47,18 +61,9 @@ std::string dt_node_path(const void *fdt, int node)
 	return dt_node_path(fdt, node, path) == 0 ? path : "?";
 }
 
-std::vector<dt_property> dt_properties(const void *fdt, int node)
+std::vector<std::string> dt_strings(const void *value, size_t len)
 {
-	std::vector<dt_property> out;
-	int prop;
-	fdt_for_each_property_offset(prop, fdt, node)
-	{
-		const char *name = nullptr;
-		int len = 0;
-		const void *v = fdt_getprop_by_offset(fdt, prop, &name, &len);
-		if (!v || !name)
-			continue;
-		out.push_back({ name, static_cast<const unsigned char *>(v), len });
-	}
+	std::vector<std::string> out;
+	dt_each_string(value, len, [&](std::string_view s) { out.emplace_back(s); });
 	return out;
 }

@@ -1,10 +1,15 @@
 // Small helpers over a flattened tree and the file system that every layer of
-// the tool uses: reading a file whole, a node's path, and a node's properties.
+// the tool uses: reading a file whole, paths and the strings of a string-list
+// value. A node's properties are host_fdt_list_properties (host_env.h).
 #ifndef DT_UTIL_H
 #define DT_UTIL_H
 
+#include "host/host_env.h"
+
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // arm64 Linux maps at most this much of the flattened tree it boots from
@@ -18,20 +23,33 @@ inline constexpr int dt_max_depth = 64;
 // directory").
 std::vector<char> read_file(const std::string &path);
 
+// True when path names a directory (following links).
+bool is_directory(const std::string &path);
+
+// The directory part of a path: "." for a bare name, "/" for one at the root.
+std::string dir_of(const std::string &path);
+
 // The node's full path; "?" when libfdt cannot give one (a bad offset).
 std::string dt_node_path(const void *fdt, int node);
 // The same with libfdt's result: 0 and the path, or a negative error and "".
 int dt_node_path(const void *fdt, int node, std::string &path);
 
-// One property as it stands in the blob (pointers into it).
-struct dt_property {
-	const char *name;
-	const unsigned char *value;
-	int len;
-};
+// Calls each(std::string_view) for every string of a string-list value, split
+// at each NUL as the kernel's readers split it: "a\0\0" holds "a" and "", and
+// the last string may be unterminated. Nothing is copied.
+template <typename Each>
+void dt_each_string(const void *value, size_t len, Each each)
+{
+	const char *v = static_cast<const char *>(value);
+	for (size_t at = 0; v && at < len;) {
+		const char *end = static_cast<const char *>(memchr(v + at, '\0', len - at));
+		size_t n = end ? (size_t)(end - (v + at)) : len - at;
+		each(std::string_view(v + at, n));
+		at += n + 1;
+	}
+}
 
-// The node's properties in the node's order; those libfdt cannot read are
-// left out.
-std::vector<dt_property> dt_properties(const void *fdt, int node);
+// The same strings as copies.
+std::vector<std::string> dt_strings(const void *value, size_t len);
 
 #endif

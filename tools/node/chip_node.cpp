@@ -1,5 +1,6 @@
 // Loading, overlays and node choice in the order every command uses.
 #include "chip_node.h"
+#include "entry_choice.h"
 #include "tools/input/dt_overlay.h"
 #include "tools/tool_error.h"
 
@@ -25,17 +26,35 @@ void choose(chip_node &c, const std::string &spec)
 }
 } // namespace
 
+dt_blob open_tree(const dt_source &input, const tree_options &o)
+{
+	// Each overlay's entry is chosen once, before the base's entries are tried.
+	std::vector<dt_blob> overlays;
+	for (size_t i = 0; i < o.overlays.size(); i++)
+		overlays.push_back(dt_choose_overlay_entry(dt_open_source(o.overlays[i], o.include_dirs),
+							   i < o.overlay_entries.size() ? o.overlay_entries[i] : ""));
+	return dt_choose_entry(input, o.entry, o.node, [&](dt_blob base) {
+		for (const dt_blob &overlay : overlays)
+			base = dt_apply_overlay(std::move(base), overlay);
+		return base;
+	});
+}
+
 chip_node open_chip_node(const std::string &input, const tree_options &o)
 {
 	chip_node c;
-	dt_input in = dt_read(input);
-	if ((!o.side.empty() || o.block_file) && is_block_file(in)) {
-		c.block.assign(in.bytes.begin(), in.bytes.end());
-		return c;
+	// An image is mapped, not read: a partition may be far longer than it.
+	std::optional<dt_source> source = dt_open_image(input);
+	if (!source) {
+		dt_input in = dt_read(input);
+		if ((!o.side.empty() || o.block_file) && is_block_file(in)) {
+			c.block.assign(in.bytes.begin(), in.bytes.end());
+			return c;
+		}
+		// Overlays may reach any node of the tree by label, so the whole tree then.
+		source = dt_open_input(std::move(in), o.include_dirs, o.overlays.empty() ? o.node : "");
 	}
-	// Overlays may reach any node of the tree by label, so the whole tree then.
-	c.blob = dt_apply_overlays(dt_load(std::move(in), o.include_dirs, o.overlays.empty() ? o.node : ""),
-				   o.overlays, o.include_dirs);
+	c.blob = open_tree(*source, o);
 	if (o.side.empty()) {
 		choose(c, o.node);
 		return c;

@@ -4,6 +4,7 @@
 #define CHIP_NODE_H
 
 #include "tools/input/dt_input.h"
+#include "tools/input/image_input.h"
 #include "node_choice.h"
 
 #include <string>
@@ -13,6 +14,8 @@ struct tree_options {
 	std::string node;                      // --node: path, alias or label
 	std::vector<std::string> include_dirs; // -I
 	std::vector<std::string> overlays;     // --overlay, in order
+	std::vector<std::string> overlay_entries; // --overlay-entry of each overlay ("": none given)
+	int entry = -1;                        // --entry of an input of entries; -1: the one with the node
 	// A side of diff, "A" or "B", named in the errors of the node's choice.
 	// A side may also be a block file, or a tree without the node: then
 	// chip_node's block or absent says so, and there is no node.
@@ -32,5 +35,9 @@ struct chip_node {
 
 // Throws tool_error.
 chip_node open_chip_node(const std::string &input, const tree_options &o);
+
+// The tree a command reads from an opened input: its entry chosen, each
+// overlay's entry chosen and applied in order. Throws tool_error.
+dt_blob open_tree(const dt_source &input, const tree_options &o);
 
 #endif

@@ -2,7 +2,9 @@
 // is absent, "okay" or "ok" (compared exactly), compatible strings are compared
 // without case, and a node under a disabled parent is never probed.
 #include "node_choice.h"
+#include "tools/input/dt_overlay.h"
 #include "tools/input/dt_util.h"
+#include "tools/input/dt_walk.h"
 #include "tools/edit_distance.h"
 #include "tools/shown_text.h"
 #include "tools/tool_error.h"
@@ -21,16 +23,9 @@ const char qv7042_compatible[] = "qv7042,adsp";
 namespace {
 std::vector<std::string> strings_of(const void *fdt, int node, const char *name)
 {
-	std::vector<std::string> out;
 	int len = 0;
-	const char *v = static_cast<const char *>(fdt_getprop(fdt, node, name, &len));
-	for (int at = 0; v && at < len;) {
-		const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
-		size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
-		out.emplace_back(v + at, n);
-		at += (int)n + 1;
-	}
-	return out;
+	const void *v = fdt_getprop(fdt, node, name, &len);
+	return v ? dt_strings(v, (size_t)len) : std::vector<std::string>();
 }
 
 std::string quoted_list(const std::vector<std::string> &strings)
@@ -59,12 +54,13 @@ bool own_status_ok(const void *fdt, int node)
 	return len > 0 && memchr(s, '\0', (size_t)len) && (strcmp(s, "okay") == 0 || strcmp(s, "ok") == 0);
 }
 
-// The node itself, or the nearest ancestor, whose status stops the probe; or -1.
-int disabled_at(const void *fdt, int node)
+// Where in the line the node itself, or the nearest node above it, has a
+// status that stops the probe; or -1.
+int disabled_at(const void *fdt, const dt_line &line)
 {
-	for (int at = node; at >= 0; at = at == 0 ? -1 : fdt_parent_offset(fdt, at))
-		if (!own_status_ok(fdt, at))
-			return at;
+	for (size_t i = line.size(); i-- > 0;)
+		if (!own_status_ok(fdt, line[i]))
+			return (int)i;
 	return -1;
 }
 
@@ -73,11 +69,11 @@ int disabled_at(const void *fdt, int node)
 // the tree is an overlay. A failed choice then reports from what the walk saw,
 // so that it walks the tree no more than a successful one does.
 struct tree_scan {
-	std::vector<int> chips, enabled;
+	std::vector<dt_line> chips, enabled;
 	// Compatible strings whose length is within two of the chip's: only
 	// those can be within two edits of it. Each points into the tree.
 	struct candidate {
-		int node;
+		dt_line line;
 		const char *text;
 		size_t len;
 	};
@@ -85,47 +81,30 @@ struct tree_scan {
 	bool overlay = false;
 };
 
-// libfdt's node-name rule: the name itself, or the name with a unit address.
-bool name_is(const void *fdt, int node, const char *want)
-{
-	const char *name = fdt_get_name(fdt, node, nullptr);
-	size_t n = strlen(want);
-	return name && strncmp(name, want, n) == 0 && (name[n] == '\0' || name[n] == '@');
-}
-
 tree_scan scan_tree(const void *fdt)
 {
 	tree_scan t;
 	const size_t want = strlen(qv7042_compatible);
-	int depth = 0;
 
-	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, &depth)) {
-		// What dt_is_overlay looks for: /__fixups__, or an __overlay__
-		// under a child of the root.
-		if ((depth == 1 && name_is(fdt, node, "__fixups__")) ||
-		    (depth == 2 && name_is(fdt, node, "__overlay__")))
-			t.overlay = true;
+	dt_walk(fdt, [&](int node, const dt_line &line) {
+		t.overlay = t.overlay || dt_overlay_mark(fdt, node, (int)line.size() - 1);
 
 		int len = 0;
-		const char *v = static_cast<const char *>(fdt_getprop(fdt, node, "compatible", &len));
+		const void *v = fdt_getprop(fdt, node, "compatible", &len);
 		bool chip = false;
-		// The strings as strings_of splits them, the last one possibly
-		// unterminated, each compared without allocating.
-		for (int at = 0; v && at < len;) {
-			const char *end = static_cast<const char *>(memchr(v + at, '\0', (size_t)(len - at)));
-			size_t n = end ? (size_t)(end - (v + at)) : (size_t)(len - at);
-			if (n == want && strncasecmp(v + at, qv7042_compatible, n) == 0)
+		// Each string compared without allocating.
+		dt_each_string(v, v ? (size_t)len : 0, [&](std::string_view c) {
+			if (c.size() == want && strncasecmp(c.data(), qv7042_compatible, want) == 0)
 				chip = true;
-			else if (n + 2 >= want && n <= want + 2)
-				t.near_candidates.push_back({ node, v + at, n });
-			at += (int)n + 1;
-		}
+			else if (c.size() + 2 >= want && c.size() <= want + 2)
+				t.near_candidates.push_back({ line, c.data(), c.size() });
+		});
 		if (chip) {
-			t.chips.push_back(node);
-			if (disabled_at(fdt, node) < 0)
-				t.enabled.push_back(node);
+			t.chips.push_back(line);
+			if (disabled_at(fdt, line) < 0)
+				t.enabled.push_back(line);
 		}
-	}
+	});
 	return t;
 }
 
@@ -135,18 +114,17 @@ std::string typo_hint(const void *fdt, const tree_scan &t)
 	std::string want = qv7042_compatible;
 	std::string out;
 	for (const tree_scan::candidate &k : t.near_candidates) {
-		std::string c(k.text, k.len), lower = c;
-		std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-		size_t d = edit_distance(lower, want);
+		std::string c(k.text, k.len);
+		size_t d = edit_distance(lower_case(c), want);
 		if (d > 0 && d <= 2)
-			out += (out.empty() ? "" : "; ") + dt_node_path(fdt, k.node) + " has \"" + c + "\"";
+			out += (out.empty() ? "" : "; ") + dt_line_path(fdt, k.line) + " has \"" + c + "\"";
 	}
 	return out.empty() ? "" : "; likely a typo: " + out;
 }
 
 // What a fragment of an overlay is applied to: target-path, or the label its
 // target phandle is fixed up from, or the phandle itself.
-std::string fragment_target(const void *fdt, int fragment)
+std::string fragment_target(const void *fdt, int fragment, const std::string &fragment_path)
 {
 	std::vector<std::string> path = strings_of(fdt, fragment, "target-path");
 	if (!path.empty())
@@ -155,28 +133,26 @@ std::string fragment_target(const void *fdt, int fragment)
 	const void *t = fdt_getprop(fdt, fragment, "target", &len);
 	if (!t || len != 4)
 		return "no target";
-	std::string ref = dt_node_path(fdt, fragment) + ":target:0";
+	std::string ref = fragment_path + ":target:0";
 	int fixups = fdt_subnode_offset(fdt, 0, "__fixups__");
 	if (fixups >= 0)
-		for (const dt_property &p : dt_properties(fdt, fixups)) {
-			const char *v = reinterpret_cast<const char *>(p.value);
-			int n = p.len;
-			for (int at = 0; at < n; at += (int)strnlen(v + at, (size_t)(n - at)) + 1)
-				if (ref == std::string(v + at, strnlen(v + at, (size_t)(n - at))))
+		for (const host_fdt_property &p : host_fdt_list_properties(fdt, fixups))
+			for (const std::string &fixup : dt_strings(p.value, (size_t)p.len))
+				if (fixup == ref)
 					return "target <&" + std::string(p.name) + ">";
-		}
 	char hex[16];
 	snprintf(hex, sizeof(hex), "0x%x", fdt32_ld(static_cast<const fdt32_t *>(t)));
 	return "target <" + std::string(hex) + ">";
 }
 
-// The fragment above a node of an overlay (the parent of its __overlay__), or -1.
-int fragment_of(const void *fdt, int node)
+// Where in the line the fragment above a node of an overlay is (the parent of
+// its __overlay__), or -1.
+int fragment_of(const void *fdt, const dt_line &line)
 {
-	for (int at = node; at > 0; at = fdt_parent_offset(fdt, at)) {
-		const char *name = fdt_get_name(fdt, at, nullptr);
+	for (size_t i = line.size(); i-- > 1;) {
+		const char *name = fdt_get_name(fdt, line[i], nullptr);
 		if (name && strcmp(name, "__overlay__") == 0)
-			return fdt_parent_offset(fdt, at);
+			return (int)i - 1;
 	}
 	return -1;
 }
@@ -195,8 +171,7 @@ int by_label(const void *fdt, const std::string &label, const std::string &rest)
 std::vector<std::string> all_paths(const void *fdt)
 {
 	std::vector<std::string> out;
-	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
-		out.push_back(dt_node_path(fdt, node));
+	dt_walk(fdt, [&](int, const dt_line &line) { out.push_back(dt_line_path(fdt, line)); });
 	return out;
 }
 
@@ -205,7 +180,7 @@ std::vector<std::string> names_in(const void *fdt, const char *node_path)
 	std::vector<std::string> out;
 	int node = fdt_path_offset(fdt, node_path);
 	if (node >= 0)
-		for (const dt_property &p : dt_properties(fdt, node))
+		for (const host_fdt_property &p : host_fdt_list_properties(fdt, node))
 			out.push_back(p.name);
 	return out;
 }
@@ -289,11 +264,15 @@ int resolve(const dt_blob &blob, const std::string &spec)
 	throw tool_error(blob.path, why + (names.empty() ? "" : "; nearest: " + three_nearest(head, names)));
 }
 
-void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
+// line: the chosen node's, from the root.
+void add_notes(const void *fdt, const dt_line &line, std::vector<node_note> &notes)
 {
-	std::string path = dt_node_path(fdt, node);
-	int at = disabled_at(fdt, node);
-	if (at >= 0) {
+	const int node = line.back();
+	std::string path = dt_line_path(fdt, line);
+	int i = disabled_at(fdt, line);
+	if (i >= 0) {
+		const int at = line[(size_t)i];
+		const std::string at_path = dt_line_path(fdt, line, (size_t)i + 1);
 		std::vector<std::string> status = strings_of(fdt, at, "status");
 		std::string value = status.empty() ? "" : status[0];
 		if (at == node)
@@ -303,10 +282,10 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 					  "status = \"okay\"; or leave status out" });
 		else
 			notes.push_back({ "node", "status",
-					  "of " + dt_node_path(fdt, at) + " is \"" + value +
+					  "of " + at_path + " is \"" + value +
 						  "\": the kernel does not probe the nodes under it, "
 						  "so the module never builds this block",
-					  "status = \"okay\"; in " + dt_node_path(fdt, at) });
+					  "status = \"okay\"; in " + at_path });
 	}
 
 	if (!is_chip(fdt, node)) {
@@ -315,9 +294,7 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 						      : "is " + quoted_list(compatible);
 		std::string typo;
 		for (const std::string &c : compatible) {
-			std::string lower = c;
-			std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-			if (edit_distance(lower, qv7042_compatible) <= 2)
+			if (edit_distance(lower_case(c), qv7042_compatible) <= 2)
 				typo = " (\"" + c + "\" is likely a typo)";
 		}
 		notes.push_back({ "node", "compatible",
@@ -327,13 +304,15 @@ void add_notes(const void *fdt, int node, std::vector<node_note> &notes)
 					  "\"; or choose the chip's node with --node" });
 	}
 
-	int fragment = fragment_of(fdt, node);
-	if (fragment >= 0)
+	int f = fragment_of(fdt, line);
+	if (f >= 0) {
+		const std::string fragment_path = dt_line_path(fdt, line, (size_t)f + 1);
 		notes.push_back({ "", "overlay",
-				  "the input is an overlay: " + path + " is parsed as it stands; " +
-					  dt_node_path(fdt, fragment) + " is for " + fragment_target(fdt, fragment) +
+				  "the input is an overlay: " + path + " is parsed as it stands; " + fragment_path +
+					  " is for " + fragment_target(fdt, line[(size_t)f], fragment_path) +
 					  " of a base tree, whose node may hold more",
 				  "give the base tree and this file with --overlay to see what the board gets" });
+	}
 }
 } // namespace
 
@@ -343,16 +322,16 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 	node_choice c;
 	if (!spec.empty()) {
 		c.offset = resolve(blob, spec);
-		add_notes(fdt, c.offset, c.notes);
+		add_notes(fdt, dt_line_to(fdt, c.offset), c.notes);
 		return c;
 	}
 
 	tree_scan scan = scan_tree(fdt);
-	const std::vector<int> &chips = scan.chips, &enabled = scan.enabled;
-	const std::vector<int> &pick = enabled.empty() ? chips : enabled;
+	const std::vector<dt_line> &chips = scan.chips, &enabled = scan.enabled;
+	const std::vector<dt_line> &pick = enabled.empty() ? chips : enabled;
 	if (pick.size() == 1) {
-		c.offset = pick[0];
-		add_notes(fdt, c.offset, c.notes);
+		c.offset = pick[0].back();
+		add_notes(fdt, pick[0], c.notes);
 		return c;
 	}
 	std::string compatible = std::string("compatible \"") + qv7042_compatible + "\"";
@@ -365,8 +344,8 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 						    " (name one with --node PATH)");
 	}
 	std::string paths;
-	for (int node : pick)
-		paths += (paths.empty() ? "" : ", ") + dt_node_path(fdt, node);
+	for (const dt_line &line : pick)
+		paths += (paths.empty() ? "" : ", ") + dt_line_path(fdt, line);
 	std::string disabled = enabled.empty()	       ? ", all disabled"
 			       : chips.size() > pick.size() ? " (and " + std::to_string(chips.size() - pick.size()) +
 								      " disabled)"
@@ -390,6 +369,16 @@ bool dt_lacks_node(const dt_blob &blob, const std::string &spec)
 	} catch (const tool_error &) {
 		return true;
 	}
+}
+
+std::vector<int> dt_chip_nodes(const dt_blob &blob)
+{
+	std::vector<int> out;
+	const void *fdt = blob.data.data();
+	for (int node = 0; node >= 0; node = fdt_next_node(fdt, node, nullptr))
+		if (is_chip(fdt, node))
+			out.push_back(node);
+	return out;
 }
 
 void write_node_warnings(std::ostream &out, const std::string &where,

@@ -35,6 +35,9 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec);
 // compatible at all (enabled or not); else none that the path, alias or label names.
 bool dt_lacks_node(const dt_blob &blob, const std::string &spec);
 
+// Every node with the chip's compatible, enabled or not, in tree order.
+std::vector<int> dt_chip_nodes(const dt_blob &blob);
+
 // "qv7042-dts: warning: <where>: <property>: <message> (<fix>)", one a line.
 void write_node_warnings(std::ostream &out, const std::string &where,
 			 const std::vector<node_note> &notes);

@@ -9,7 +9,7 @@ std::string node_property_lines(const dt_blob &blob, int node)
 {
 	const void *fdt = blob.data.data();
 	std::string out = "// " + shown(dt_node_path(fdt, node)) + '\n';
-	for (const dt_property &p : dt_properties(fdt, node)) {
+	for (const host_fdt_property &p : host_fdt_list_properties(fdt, node)) {
 		out += '\t';
 		out += shown(p.name);
 		if (p.len > 0) {

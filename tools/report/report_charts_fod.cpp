@@ -60,7 +60,7 @@ std::string tx_fod_chart(const report_view &v)
 			double x = fr.x.at(k) + 3 + s * bar, y = fr.y.at(b);
 			desc += " " + std::to_string((int)b);
 			marks += "<rect class=\"bar\" x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(bar) +
-				 "\" height=\"" + px(base - y) + "\"" + data_attrs(side, { f, { k } }, v.side_name(s)) +
+				 "\" height=\"" + px(base - y) + "\"" + mark_attrs(v, s, { f, { k } }) +
 				 "/>\n";
 		}
 		marks += "</g>\n";
@@ -132,7 +132,7 @@ std::string rx_fod_heat_map(const report_view &v)
 				desc += " " + std::to_string(b);
 				marks += "<rect class=\"cell\" x=\"" + px(label + k * cell) + "\" y=\"" + px(y) +
 					 "\" width=\"" + px(cell) + "\" height=\"" + px(cell) + "\" fill=\"" +
-					 heat_fill(b) + "\"" + data_attrs(side, ref, v.side_name(s)) + "><title>" +
+					 heat_fill(b) + "\"" + mark_attrs(v, s, ref) + "><title>" +
 					 html_escape(set) + " byte " + std::to_string(k) + ": " + std::to_string(b) +
 					 "</title></rect>\n";
 			}

@@ -107,7 +107,6 @@ std::string temperature_chart(const report_view &v)
 	std::string marks;
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
-		const char *sn = v.side_name(s);
 		marks += side_group(v, s, desc);
 		std::vector<unsigned> mine = own_rows(side, f, rows);
 		for (size_t k = 0; k < mine.size(); k++) {
@@ -126,15 +125,15 @@ std::string temperature_chart(const report_view &v)
 			marks += "<path class=\"return\" d=\"M" + px(fr.x.at(hth)) + " " + px(y + 8) + " H" +
 				 px(fr.x.at(back)) + "\"/>\n";
 			marks += "<path class=\"band\" d=\"M" + px(fr.x.at(lth)) + " " + px(y) + " H" +
-				 px(fr.x.at(hth)) + "\"" + data_attrs(side, { f + ".iout_max", { i } }, sn) + "/>\n";
+				 px(fr.x.at(hth)) + "\"" + mark_attrs(v, s, { f + ".iout_max", { i } }) + "/>\n";
 			marks += "<circle class=\"lth\" r=\"3\" cx=\"" + px(fr.x.at(lth)) + "\" cy=\"" + px(y) +
-				 "\"" + data_attrs(side, { f + ".temp_lth", { i } }, sn) + "/>\n";
+				 "\"" + mark_attrs(v, s, { f + ".temp_lth", { i } }) + "/>\n";
 			marks += "<circle class=\"hth\" r=\"4.5\" cx=\"" + px(fr.x.at(hth)) + "\" cy=\"" + px(y) +
-				 "\"" + data_attrs(side, { f + ".temp_hth", { i } }, sn) + "/>\n";
+				 "\"" + mark_attrs(v, s, { f + ".temp_hth", { i } }) + "/>\n";
 			double bx = fr.x.at(back), by = y + 8;
 			marks += "<path class=\"back\" d=\"M" + px(bx - 5) + " " + px(by) + " L" + px(bx) + " " +
 				 px(by - 5) + " L" + px(bx + 5) + " " + px(by) + " L" + px(bx) + " " + px(by + 5) +
-				 " Z\"" + data_attrs(side, { f + ".temp_back", { i } }, sn) + "/>\n";
+				 " Z\"" + mark_attrs(v, s, { f + ".temp_back", { i } }) + "/>\n";
 		}
 		marks += "</g>\n";
 	}
@@ -164,7 +163,6 @@ std::string time_chart(const report_view &v)
 	std::string marks;
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
-		const char *sn = v.side_name(s);
 		marks += side_group(v, s, desc);
 		std::vector<unsigned> mine = own_rows(side, f, rows);
 		for (size_t k = 0; k < mine.size(); k++) {
@@ -177,9 +175,9 @@ std::string time_chart(const report_view &v)
 				marks += "<path class=\"riser\" d=\"M" + px(end) + " " + px(y) + " V" +
 					 px(fr.y.at(num(side, f + ".iout_max", mine[k + 1]))) + "\"/>\n";
 			marks += "<path class=\"band\" d=\"M" + px(x) + " " + px(y) + " H" + px(end) + "\"" +
-				 data_attrs(side, { f + ".iout_max", { i } }, sn) + "/>\n";
+				 mark_attrs(v, s, { f + ".iout_max", { i } }) + "/>\n";
 			marks += "<circle class=\"hth\" r=\"4\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\"" +
-				 data_attrs(side, { f + ".time_th", { i } }, sn) + "/>\n";
+				 mark_attrs(v, s, { f + ".time_th", { i } }) + "/>\n";
 		}
 		marks += "</g>\n";
 	}
@@ -205,7 +203,6 @@ std::string mode_chart(const report_view &v)
 	std::string marks;
 	for (size_t s = 0; s < v.sides.size(); s++) {
 		const report_side &side = *v.sides[s];
-		const char *sn = v.side_name(s);
 		// B beside A, so equal points stay visible.
 		double shift = v.against() && s ? 6 : 0;
 		marks += side_group(v, s, desc);
@@ -216,10 +213,10 @@ std::string mode_chart(const report_view &v)
 			desc += "record " + std::to_string(i) + ": mode " + n_text(ask) + ", " + n_text(vout) + ";";
 			marks += "<path class=\"riser\" d=\"M" + px(x) + " " + px(base) + " V" + px(y) + "\"/>\n";
 			marks += "<circle class=\"hth\" r=\"4.5\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\"" +
-				 data_attrs(side, { f + ".vout", { i } }, sn) + "/>\n";
+				 mark_attrs(v, s, { f + ".vout", { i } }) + "/>\n";
 			marks += "<path class=\"back\" d=\"M" + px(x) + " " + px(base - 9) + " L" + px(x - 4) + " " +
 				 px(base - 2) + " L" + px(x + 4) + " " + px(base - 2) + " Z\"" +
-				 data_attrs(side, { f + ".ask_mode_cfg", { i } }, sn) + "/>\n";
+				 mark_attrs(v, s, { f + ".ask_mode_cfg", { i } }) + "/>\n";
 			if (s == 0)
 				marks += "<text class=\"mark-label\" x=\"" + px(x - 4) + "\" y=\"" + px(y - 8) +
 					 "\" text-anchor=\"end\">" + std::to_string(i) + "</text>\n";

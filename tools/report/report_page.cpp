@@ -29,6 +29,8 @@ std::string head(const report_view &v, size_t s, const std::string &version)
 		h += "<dt>" + name + "</dt><dd>" + html_escape(value) + "</dd>\n";
 	};
 	row(v.against() ? "input " + side_label(v, s) : "input", side.input);
+	if (side.entry >= 0)
+		row("entry", std::to_string(side.entry));
 	row("node", side.block_file ? "(a block file: no node)" : side.node);
 	row("compatible", side.block_file ? "(a block file: no node)"
 					  : compatible.empty() ? "(none)" : compatible);

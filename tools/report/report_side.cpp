@@ -3,42 +3,38 @@
 #include "report_side.h"
 
 #include "tools/check/observe.h"
+#include "tools/input/dt_util.h"
 #include "tools/parse_run.h"
 #include "tools/tool_error.h"
 
 #include <libfdt.h>
 
-#include <cstring>
 #include <iostream>
 
 namespace {
 std::vector<std::string> compatible_strings(const dt_blob &blob, int node)
 {
 	int len = 0;
-	const char *p = static_cast<const char *>(fdt_getprop(blob.data.data(), node, "compatible", &len));
-	std::vector<std::string> out;
-	for (int i = 0; p && i < len;) {
-		std::string s(p + i, strnlen(p + i, len - i));
-		i += (int)s.size() + 1;
-		out.push_back(s);
-	}
-	return out;
+	const void *p = fdt_getprop(blob.data.data(), node, "compatible", &len);
+	return p ? dt_strings(p, (size_t)len) : std::vector<std::string>();
 }
 } // namespace
 
-report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag)
+report_side load_report_side(const std::string &input, const tree_options &o, const char *overlay_flag,
+			     const char *entry_flag)
 {
 	report_side s;
-	s.input = input;
+	s.input = input == "-" ? stdin_name : input;
 	tree_options t = o;
 	t.block_file = true;
 	chip_node c = open_chip_node(input, t);
 	if (!c.block.empty()) {
 		// Beside another input --node may be meant for it; alone, or an
 		// overlay of this side, it would silently do nothing.
-		const char *given = !o.overlays.empty() ? overlay_flag
+		const char *given = !o.overlays.empty()		   ? overlay_flag
+				    : o.entry >= 0			   ? entry_flag
 				    : o.side.empty() && !o.node.empty() ? "--node"
-									: nullptr;
+									   : nullptr;
 		if (given)
 			throw tool_error("command line", std::string(given) + ": " + input +
 								 " is a block file, which has no tree to apply it to");
@@ -48,7 +44,7 @@ report_side load_report_side(const std::string &input, const tree_options &o, co
 		return s;
 	}
 	if (!c.absent.empty())
-		throw tool_error((input == "-" ? stdin_name : input) + " (" + o.side + ")",
+		throw tool_error(s.input + " (" + o.side + ")",
 				 c.absent + ": the module builds no block for it, so there is nothing to draw");
 	check_report r = check_node(c.blob, c.offset, c.notes);
 	write_node_warnings(std::cerr, c.blob.path, r.warnings);
@@ -56,6 +52,7 @@ report_side load_report_side(const std::string &input, const tree_options &o, co
 	if (p.rc != 0)
 		throw parse_failure(input, p.rc);
 	s.node = r.node;
+	s.entry = o.entry;
 	s.compatible = compatible_strings(c.blob, c.offset);
 	s.block = p.block;
 	s.json = decode_json(s.block);

@@ -54,6 +54,9 @@ svg.chart { width: 100%; height: auto; display: block; }
 .side-a .hth, .side-a .back, .side-a .bar { fill: var(--a); }
 .side-b .hth, .side-b .back, .side-b .bar { fill: var(--b); }
 .cell { stroke: var(--grid); stroke-width: 0.5; }
+.hth[data-changed], .lth[data-changed], .back[data-changed], .bar[data-changed] { stroke: var(--fg); stroke-width: 1.5; }
+.band[data-changed] { stroke-width: 4.5; }
+.cell[data-changed] { stroke: var(--b); stroke-width: 2; }
 footer { color: var(--muted); margin-top: 32px; border-top: 1px solid var(--line); padding-top: 6px; }
 @media print {
   :root { --bg: #ffffff; --fg: #000000; --muted: #333333; --grid: #cccccc; --line: #999999;

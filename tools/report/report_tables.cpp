@@ -15,6 +15,11 @@ bool value_changed(const report_view &v, const value_ref &r)
 	return v.against() && json_at(v.sides[0]->json, r) != json_at(v.sides[1]->json, r);
 }
 
+std::string mark_attrs(const report_view &v, size_t side, const value_ref &r)
+{
+	return data_attrs(*v.sides[side], r, v.side_name(side)) + (value_changed(v, r) ? " data-changed=\"\"" : "");
+}
+
 std::string value_cell(const report_view &v, size_t side, const value_ref &r, const std::string &text)
 {
 	bool changed = value_changed(v, r);

@@ -15,6 +15,10 @@ std::string value_text(const ordered_json &v);
 // Whether A and B hold different values at r (false with one side).
 bool value_changed(const report_view &v, const value_ref &r);
 
+// The attributes of a chart's mark of side i: its place and value, and
+// data-changed where A and B differ there.
+std::string mark_attrs(const report_view &v, size_t side, const value_ref &r);
+
 // <td …>text</td> for side i, marked changed where B differs; text escaped here.
 std::string value_cell(const report_view &v, size_t side, const value_ref &r, const std::string &text);
 // The same with the value's own text.
