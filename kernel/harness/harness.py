@@ -101,7 +101,7 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     return report, kunit, guest_same
 
 
-def planted_table(args, nodes, node_of, cache, work):
+def planted_table(args, nodes, cache, work):
     kernels = {}
 
     def kernel(name):
@@ -109,7 +109,7 @@ def planted_table(args, nodes, node_of, cache, work):
             kernels[name] = KERNELS[name](cache, False)
         return kernels[name]
     missed = planted.run_table(kernel, nodes, args.cases, args.outdir, args.timeout,
-                               checked_run, node_of, only=args.fault)
+                               checked_run, only=args.fault)
     shutil.rmtree(work, ignore_errors=True)
     for m in missed:
         print(f"kernel/run: FAIL: planted fault not caught as meant: {m}", file=sys.stderr)
@@ -177,8 +177,7 @@ def main():
     options = input_options(args.include_dirs, args.overlay, args.node)
     nodes = [chip_node(tool, p, options) for p in args.cases]
     if args.planted:
-        return planted_table(args, nodes, lambda path: chip_node(tool, path, options), cache,
-                             work)
+        return planted_table(args, nodes, cache, work)
     kernel = KERNELS[args.kernel](cache, args.kasan_hw_tags)
     stress = int(args.stress or kernel.stress)
     if args.thread_parses:

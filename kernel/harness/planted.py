@@ -49,11 +49,6 @@ RX_FOD_READ = ("\t\tif (tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, rows[i].na
                "\t\t\t\t\t QV7042_RX_FOD_DATA_LEN))\n\t\t\treturn;\n")
 U8_READ = ("\treturn tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, p.name, "
            "qv7042_field(cfg, p.offset),\n\t\t\t\t    p.size);\n")
-# A fatal report on the console: the run ends with it at once.
-WATCHER = "the console watcher: a fatal line ends the run"
-# The concurrent parses, each block and line count against the case's parse alone.
-CONCURRENT = ("the concurrent parses, against each case's parse alone",
-              r"concurrent parses: \S+: thread \d+ of \d+, round \d+: ")
 # The block's allocation failing: the working record must be released.
 BLOCK_FAILED = "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n"
 FAILSLAB = ("failslab, each allocation failed in turn", r"failslab: expected \[.*\], actual")
@@ -69,8 +64,6 @@ class Plant:
                               # expression its failure must match)]
     cmdline: str = ""         # more kernel parameters
     note: str = ""
-    cases: tuple = ()         # the cases its runs parse (files of the checkout), in place
-                              # of kernel/run's
 
 
 TABLE = [
@@ -112,9 +105,11 @@ TABLE = [
                        r"BUG kmalloc-4k .*: Poison overwritten")],
            "clang": [("the kernel log: KASAN",
                       r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
-    Plant("the block's allocation not checked for NULL", ("clang",),
+    Plant("the block's allocation not checked for NULL", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED, "")],
-          {"clang": [FAILSLAB]}),
+          # failslab's parse of the first case oopses on the null block.
+          {k: [(FATAL_LINE, r"the console showed a fatal report, so the run stopped: "
+                            r"Internal error: Oops")] for k in ("clang", "gki")}),
     Plant("the working record leaked when the block's allocation fails", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED,
             "\tif (!cfg)\n\t\treturn -ENOMEM;\n")],
@@ -132,8 +127,6 @@ TABLE = [
             + RX_FOD_READ.replace("set->rx_fod,", "scratch,") +
             "\t\t__builtin_memcpy(set->rx_fod, scratch, QV7042_RX_FOD_DATA_LEN);\n")],
           {k: [CONCURRENT] for k in ("debian", "clang", "gki")},
-          # Two boards whose sets differ, so that one caller's bytes in another's block show.
-          cases=("examples/board.dts", "tests/tool/fixtures/base.dts"),
           note="a parse alone cannot see it: only parses at the same time meet in the buffer"),
     Plant("a reader called through the other reader's prototype (tarvel_read_u32 as "
           "tarvel_read_u8_array)", ("clang", "gki"),
@@ -143,7 +136,7 @@ TABLE = [
             "\tasm(\"\" : \"+r\"(read));\n"
             "\treturn read(QV7042_LOG_TAG_TEXT, np, p.name, qv7042_field(cfg, p.offset), "
             "p.size);\n")],
-          {k: [(WATCHER, r"the console showed a fatal report, so the run stopped: "
+          {k: [(FATAL_LINE, r"the console showed a fatal report, so the run stopped: "
                          r"CFI failure at \S+ \[qv7042_adsp_dts\] \(target: tarvel_read_u32")]
            for k in ("clang", "gki")},
           note="Debian's kernel has no kCFI: there the call goes through, and its block "
@@ -281,20 +274,16 @@ def run_plant(plant, kernel, nodes, cases, timeout, checked_run):
     return problems, work
 
 
-def run_table(kernels, nodes, cases, outdir, timeout, checked_run, node_of, only=None):
-    """Runs every row (or those whose fault contains only) in each of its kernels, with
-    the cases kernel/run was given (their nodes) or the row's own (node_of gives each
-    one's node); writes OUTDIR/planted.md; returns the rows not caught as meant."""
+def run_table(kernels, nodes, cases, outdir, timeout, checked_run, only=None):
+    """Runs every row (or those whose fault contains only) in each of its kernels;
+    writes OUTDIR/planted.md; returns the rows not caught as meant."""
     missed, rows = [], []
     for plant in TABLE:
         if only and only not in plant.fault:
             continue
         for name in plant.kernels:
             log(f"planted: {plant.fault} ({name})")
-            own = [os.path.join(REPO, c) for c in plant.cases]
-            problems, work = run_plant(plant, kernels(name),
-                                       [node_of(c) for c in own] if own else nodes,
-                                       own or cases, timeout, checked_run)
+            problems, work = run_plant(plant, kernels(name), nodes, cases, timeout, checked_run)
             lines = [line for p in problems for line in p.split("\n")]
             caught = True
             for check, pattern in plant.caught[name]:

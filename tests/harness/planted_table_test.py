@@ -23,12 +23,6 @@ class PlantedTable(unittest.TestCase):
                     with open(os.path.join(planted.REPO, path)) as f:
                         self.assertEqual(f.read().count(find), 1, find)
 
-    def test_each_rows_cases_are_there(self):
-        for plant in planted.TABLE:
-            for case in plant.cases:
-                with self.subTest(f"{plant.fault}: {case}"):
-                    self.assertTrue(os.path.isfile(os.path.join(planted.REPO, case)), case)
-
 
 if __name__ == "__main__":
     unittest.main()
