@@ -40,9 +40,11 @@ PLANTING = f"{PREFIX['say']} planted"
 # After a fatal line the console is read on for the report that follows it (its trace,
 # the lines of other checkers), then qemu is stopped.
 FATAL_GRACE = 5
-# Other checkers' lines kept with a fatal one, as the run's failure shows them.
-REPORTED = re.compile(r"BUG|WARNING:|Oops|Call trace|Kernel panic|Internal error|CFI failure|"
-                      r"UBSAN:|KASAN|kmemleak:|pc : ")
+# Other checkers' lines kept with a fatal one, as the run's failure shows them: the
+# console's, and the guest's echoes of the kernel log (@D PHASE LINE) as the line itself.
+REPORTED = re.compile(r"BUG|WARNING:|Oops|Kernel panic|Internal error|CFI failure|UBSAN:|KASAN|"
+                      r"Unable to handle|pc : ")
+ECHO = re.compile(r"^%s \S+ " % re.escape(PREFIX["dmesg"]))
 REPORTED_MAX = 20
 
 
@@ -77,13 +79,18 @@ class Console:
     def fatal_report(self):
         """The failure for a fatal line: that line first, then the other checkers' lines
         of the console up to the stop."""
-        seen, others = {self.fatal}, []
+        seen, others = {ECHO.sub("", self.fatal).strip()}, []
         for line in self.lines:
+            if line.startswith("@"):
+                if not ECHO.match(line):
+                    continue  # the guest's other lines: its report, not the kernel's
+                line = ECHO.sub("", line)
+            line = line.strip()
             if REPORTED.search(line) and line not in seen and len(others) < REPORTED_MAX:
                 seen.add(line)
                 others.append(line)
         return "\n".join([f"the console showed a fatal report, so the run stopped: "
-                          f"{self.fatal.strip()}"] + [f"console: {l.strip()}" for l in others])
+                          f"{self.fatal.strip()}"] + [f"console: {l}" for l in others])
 
 
 def run_qemu(cmd, work, timeout, grace=FATAL_GRACE):

@@ -107,9 +107,10 @@ TABLE = [
                       r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
     Plant("the block's allocation not checked for NULL", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED, "")],
-          # failslab's parse of the first case oopses on the null block.
-          {k: [(FATAL_LINE, r"the console showed a fatal report, so the run stopped: "
-                            r"Internal error: Oops")] for k in ("clang", "gki")}),
+          # The first parse whose block fails to be allocated writes through NULL.
+          {"clang": [(FATAL_LINE, r"the run stopped: Internal error: Oops"),
+                     ("the kernel log: KASAN", r"console: KASAN: null-ptr-deref")],
+           "gki": [(FATAL_LINE, r"the run stopped: Internal error: Oops")]}),
     Plant("the working record leaked when the block's allocation fails", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED,
             "\tif (!cfg)\n\t\treturn -ENOMEM;\n")],

@@ -43,7 +43,18 @@ CASES = [
                                    "CFI failure at qv7042_planted_call_as_other+0x2c/0x910",
                                    "@@ end"], "exit 0", TIMEOUT, None),
     ("stuck with nothing fatal", ["@@ init"], HANG, 3, ["time-out after 3 s"]),
+    # The guest's kmsg records are its report, not the console's lines; its echo of a
+    # line the console showed is not listed twice.
+    ("a NULL write, with the guest's lines around it",
+     ["@K 6,97,1800743,-;kmemleak: Kernel memory leak detector initialized",
+      "KASAN: null-ptr-deref in range [0x0000000000000050-0x0000000000000057]",
+      "Internal error: Oops: 0000000096000004 [#1] SMP",
+      "@D checks KASAN: null-ptr-deref in range [0x0000000000000050-0x0000000000000057]"],
+     HANG, TIMEOUT, ["stopped: Internal error: Oops", "console: KASAN: null-ptr-deref"]),
 ]
+# Words a failure must not hold, and words it must hold once, by case.
+ABSENT = {"a NULL write, with the guest's lines around it": ["kmemleak", "@D", "@K"]}
+ONCE = {"a NULL write, with the guest's lines around it": ["null-ptr-deref"]}
 
 
 def script(lines, then):
@@ -69,6 +80,10 @@ class Console(unittest.TestCase):
                     self.assertEqual(got, lines)
                     continue
                 self.assertIsNotNone(error, "the run was meant to fail")
+                for w in ABSENT.get(name, []):
+                    self.assertNotIn(w, error)
+                for w in ONCE.get(name, []):
+                    self.assertEqual(error.count(w), 1, error)
                 at = 0
                 for w in words:
                     self.assertIn(w, error[at:])
