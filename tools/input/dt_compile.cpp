@@ -88,8 +88,8 @@ const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
 
 // The name at the first place in message where prefix, a name of at least
 // one character and none of stops, and suffix follow each other; "" if none.
-// Matched by hand: compiling a std::regex for it cost more than half of a
-// failed run's instructions.
+// Matched by hand: a std::regex is compiled anew on every run, which cost more
+// than the rest of a failed run (docs/bench.md).
 std::string name_between(const std::string &message, const std::string &prefix, const char *stops,
 			 const std::string &suffix)
 {
