@@ -225,6 +225,14 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 	if (c.stdin_bytes)
 		input = "\xd0\x0d\xfe\xed" + std::string(c.stdin_bytes - 4, '\0');
 	tool_call call{ c.args, input, c.env, c.files(), {}, c.links };
+	// GNU time measures the tool alone: a process forked from this one would
+	// count this one's memory as its own, exec or not.
+	call.wrapper = { "/usr/bin/time", "-f", "%M", "-o", "max_rss_kb" };
+	// A sanitizer build holds freed memory back to catch its use; measured
+	// without that, its memory is the tool's, with the shadow beside it.
+	const char *asan = getenv("ASAN_OPTIONS");
+	call.env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+			   "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
 	size_t input_bytes = 0;
 	for (const auto &[name, bytes] : call.files)
 		input_bytes += bytes.size();
@@ -240,7 +248,14 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 		EXPECT_EQ(r.err, "");
 	}
 	EXPECT_LT(seconds, seconds_bound);
-	EXPECT_LT(r.max_rss_kb, base_memory_kb + (long)(8 * input_bytes / 1024))
+	// Its last line (a line before it says the exit status, when not 0).
+	std::string measured = r.files.count("max_rss_kb") ? r.files.at("max_rss_kb") : "";
+	while (!measured.empty() && measured.back() == '\n')
+		measured.pop_back();
+	measured = measured.substr(measured.rfind('\n') + 1);
+	long max_rss_kb = !measured.empty() && isdigit((unsigned char)measured[0]) ? std::stol(measured) : -1;
+	EXPECT_GE(max_rss_kb, 0) << "no measure of the tool's memory";
+	EXPECT_LT(max_rss_kb, base_memory_kb + (long)(8 * input_bytes / 1024))
 		<< "KB held for " << input_bytes << " bytes of input";
 	if (c.out_line) {
 		EXPECT_NE(("\n" + r.out).find("\n" + std::string(c.out_line) + "\n"), std::string::npos)
