@@ -265,7 +265,7 @@ board_nochip=$(whole sdm845-db845c.nochip 2 "$tool" parse "$out/sdm845-db845c.dt
 echo "  sdm845-db845c.dtb without the chip (exit 2): $board_nochip"
 goal "no chip node / successful (sdm845)" "$(ratio "$board_nochip" "$board_ok")" 1 report
 
-cho
+echo
 echo "== failing runs of the tool against a successful one (instructions, whole process) =="
 # The example board as it is, without a chip node (its compatible changed),
 # and, as source, with a syntax error; each failing run against the successful
