@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 HOST_PACKAGES := cmake make g++ pkg-config libfdt-dev zlib1g-dev device-tree-compiler cpp \
-	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace mkbootimg
+	libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev strace mkbootimg time
 TEST_TARGETS := test-host
 
 include $(sort $(wildcard mk/*.mk))

@@ -1,6 +1,7 @@
-// The property look-up a benchmark program is linked with: libfdt over the
-// flattened tree (seam_fdt.cpp, the tool's) or a walk of an unflattened node's
-// property list (seam_live.cpp, the kernel's). Each program links one.
+// The property look-up a benchmark program is linked with: libfdt's checked
+// walk of the flattened tree for each look-up (seam_fdt.cpp) or a walk of an
+// unflattened node's property list (seam_live.cpp, the kernel's). Each
+// program links one.
 #ifndef BENCH_SEAM_H
 #define BENCH_SEAM_H
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the parse benchmark from a built tree and prints every ratio with its goal,
-# over both look-up seams: the tool's (libfdt) and the kernel's (the unflattened
+# over both look-up seams: libfdt's and the kernel's (the unflattened
 # node's property list, whose ratios are the ones that predict a kernel's).
 # Timings side by side (Google Benchmark), instruction counts (callgrind), the
 # per-parse counters, the tool end to end against fdtget (callgrind over the
-# whole process, and hyperfine), and failing runs of the tool against a
-# successful one.
+# whole process, and hyperfine) on the example board, on a real board and on a
+# tree of 100,000 nodes, and failing runs of the tool against a successful one.
 # Usage: bench/run-bench.sh BUILD_DIR
 # Exits non-zero when a goal that does not depend on the machine's load is
 # missed (instruction ratios to the bare look-ups, lines formatted with the log
@@ -129,7 +129,7 @@ for seam in $seams; do
 		printf '  %-4s %-16s %10s instructions per iteration\n' "$seam" "$c" "${ir[$k]}"
 	done
 done
-echo "ratios from instructions, seam fdt (the tool's look-up):"
+echo "ratios from instructions, seam fdt (libfdt's look-up):"
 goal "BM_parse / BM_reads" "$(ratio "${ir[fdt.parse]}" "${ir[fdt.reads]}")" 2 hard
 goal "BM_parse_quiet / BM_reads" "$(ratio "${ir[fdt.parse_quiet]}" "${ir[fdt.reads]}")" 1.3 hard
 goal "BM_parse_big_tree / BM_parse_quiet" "$(ratio "${ir[fdt.parse_big_tree]}" "${ir[fdt.parse_quiet]}")" 1.1 hard
@@ -221,6 +221,49 @@ ms() { awk -v t="$1" 'BEGIN { printf "%.3f", t * 1000 }'; }
 echo "qv7042-dts parse board.dtb -o block.bin against fdtget of the same $((${#names[@]} - 1))" \
 	"properties (medians $(ms "$h_tool") ms and $(ms "$h_fdtget") ms):"
 goal "qv7042-dts / fdtget, time" "$(ratio "$h_tool" "$h_fdtget")" 1.5 soft
+
+echo
+echo "== the tool on a real board and on a tree of 100,000 nodes against fdtget (instructions) =="
+# sdm845-db845c from linux-source-6.1 with the chip on &i2c10, and a generated
+# tree (bench/make-trees.sh); on each, parse -o against one fdtget call that
+# reads the node's properties the parse reads, and, for start-up alone,
+# --version against fdtget -V.
+"$src/bench/make-trees.sh" "$tool" "$out" >"$out/make-trees.log" 2>&1 ||
+	{ cat "$out/make-trees.log" >&2; exit 1; }
+# whole NAME STATUS COMMAND...: the instructions of the whole process, which
+# must end with STATUS.
+whole() {
+	local name=$1 want=$2 rc=0
+	shift 2
+	valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.trees.$name.out" "$@" \
+		>/dev/null 2>"$out/valgrind.trees.$name.log" || rc=$?
+	if [ "$rc" != "$want" ]; then
+		echo "$*: status $rc, expected $want" >&2
+		cat "$out/valgrind.trees.$name.log" >&2
+		exit 1
+	fi
+	awk '/^totals:/ { print $2 }' "$out/callgrind.trees.$name.out"
+}
+for t in sdm845-db845c-chip big-tree; do
+	path=$("$tool" node "$out/$t.dtb" | sed -n "1s|^// ||p")
+	fdtget_args=()
+	for name in "${names[@]:1}"; do
+		fdtget_args+=("$path" "$name")
+	done
+	t_tool=$(whole "$t.tool" 0 "$tool" parse "$out/$t.dtb" -o "$out/$t.bin")
+	t_fdtget=$(whole "$t.fdtget" 0 fdtget "$out/$t.dtb" "${fdtget_args[@]}")
+	echo "  $t.dtb ($(stat -c %s "$out/$t.dtb") bytes, the node at $path):" \
+		"qv7042-dts parse -o $t_tool, fdtget of its $((${#names[@]} - 1)) properties $t_fdtget"
+	goal "qv7042-dts / fdtget, $t" "$(ratio "$t_tool" "$t_fdtget")" 0.4 report
+done
+v_tool=$(whole version.tool 0 "$tool" --version)
+v_fdtget=$(whole version.fdtget 0 fdtget -V)
+echo "  qv7042-dts --version $v_tool, fdtget -V $v_fdtget"
+goal "qv7042-dts --version / fdtget -V" "$(ratio "$v_tool" "$v_fdtget")" 1 report
+board_ok=$(awk '/^totals:/ { print $2 }' "$out/callgrind.trees.sdm845-db845c-chip.tool.out")
+board_nochip=$(whole sdm845-db845c.nochip 2 "$tool" parse "$out/sdm845-db845c.dtb" -o "$out/nochip.bin")
+echo "  sdm845-db845c.dtb without the chip (exit 2): $board_nochip"
+goal "no chip node / successful (sdm845)" "$(ratio "$board_nochip" "$board_ok")" 1 report
 
 echo
 echo "== failing runs of the tool against a successful one (instructions, whole process) =="

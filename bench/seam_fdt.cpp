@@ -1,5 +1,7 @@
-// The tool's look-up: of_get_property over libfdt (host/of_fdt.cpp); a node is
-// the DTB and the node's offset in it.
+// libfdt's look-up: of_get_property over libfdt (host/of_fdt.cpp) on a node
+// that is the DTB and the node's offset in it, with no property list, as the
+// fuzzers and the tests' direct parses use it (the tool lists its node's
+// properties once: host_fdt_list_properties).
 #include "bench_seam.h"
 
 const char bench_seam_name[] = "fdt";

@@ -66,6 +66,24 @@ std::vector<fuzz_prop> node_props(const void *fdt, int node, bool *relevant)
 
 int main(int argc, char **argv)
 {
+	// make_seeds --shapes DIR: the shape target's seeds, a few bytes each.
+	if (argc == 3 && strcmp(argv[1], "--shapes") == 0) {
+		// depth (2 bytes), siblings (2), properties, name length / 8, chip every, by a missing path
+		const unsigned char shapes[][8] = {
+			{ 0xa0, 0x86, 0, 0, 0, 0, 1, 0 },   // 34,464 levels, each with the compatible
+			{ 1, 0, 0x40, 0x9c, 0, 0, 1, 0 },   // 40,000 siblings with the compatible
+			{ 2, 0, 0, 0, 0xff, 1, 0, 0 },      // 255 properties
+			{ 0xa0, 0x0f, 0, 0, 0, 0, 0, 1 },   // 4,000 deep, a path not there
+			{ 3, 0, 2, 0, 1, 0xff, 3, 0 },      // names of 2,040 bytes
+			{ 0x10, 0, 0x10, 0, 4, 2, 7, 1 },   // 16 by 16, a chip every seventh, a path not there
+		};
+		for (size_t i = 0; i < sizeof(shapes) / sizeof(shapes[0]); i++)
+			if (!write_file(std::string(argv[2]) + "/shape_" + std::to_string(i), shapes[i], sizeof(shapes[i]))) {
+				fprintf(stderr, "make_seeds: cannot write into %s\n", argv[2]);
+				return 1;
+			}
+		return 0;
+	}
 	if (argc < 6) {
 		fprintf(stderr, "usage: make_seeds SOURCE_ROOT DTB_DIR PROPS_DIR BLOCK_DIR IMAGE_DIR FIXTURE...\n");
 		return 2;

@@ -21,8 +21,8 @@ struct device_node {
 	// The node's properties listed once (host_fdt_list_properties), or null.
 	// With the list, a look-up walks it comparing names, as the kernel's
 	// of_find_property walks its node's; without it, each look-up is libfdt's
-	// checked walk of the blob, some 24,000 instructions on a node of 60
-	// properties, and a parse makes over a hundred.
+	// checked walk of the node's properties from the first, and a parse makes
+	// over a hundred look-ups (what each costs: docs/bench.md).
 	const std::vector<host_fdt_property> *properties = nullptr;
 };
 

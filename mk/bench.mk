@@ -4,7 +4,7 @@
 # Release build of its own; then the same inside Debian's arm64 kernel.
 # Not part of make test; the benchmark's smoke run is a ctest test, so make
 # test still builds and runs it once.
-HOST_PACKAGES += libbenchmark-dev valgrind hyperfine device-tree-compiler jq
+HOST_PACKAGES += libbenchmark-dev valgrind hyperfine device-tree-compiler jq linux-source-6.1 xz-utils
 
 BENCH_BUILD ?= build-bench
 # GCC 12 reports a false -Wrestrict inside libstdc++'s string concatenation at

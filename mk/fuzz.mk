@@ -8,7 +8,7 @@ TEST_TARGETS += test-fuzz
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_TEST_SECONDS ?= 20
-FUZZ_TARGETS ?= fuzz_node_props fuzz_dtb_input fuzz_check_node fuzz_block_file fuzz_android_image
+FUZZ_TARGETS ?= fuzz_node_props fuzz_dtb_input fuzz_check_node fuzz_block_file fuzz_tree_shapes fuzz_android_image
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all \
 	-fno-omit-frame-pointer
 

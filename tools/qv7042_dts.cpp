@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <map>
@@ -474,6 +475,13 @@ void hold_standard_descriptors()
 int main(int argc, char **argv)
 {
 	hold_standard_descriptors();
+	// The version alone, as CLI11 prints it, without building the parser of
+	// every subcommand and option first, which was all the cost of the run.
+	static const char version[] = "qv7042-dts " QV7042_DTS_VERSION;
+	if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+		std::cout << version << std::endl;
+		return 0;
+	}
 	CLI::App app{ "qv7042-dts: the QV7042 ADSP parameter block of a device tree", "qv7042-dts" };
 	app.footer("Examples:\n"
 		   "  qv7042-dts parse examples/board.dts\n"
@@ -484,7 +492,7 @@ int main(int argc, char **argv)
 		   "  qv7042-dts report board.dts -o board.html\n"
 		   "Run qv7042-dts SUBCOMMAND --help for the options of each.\n"
 		   "Exit status: that of the subcommand; 2 when the command line is wrong.\n");
-	app.set_version_flag("--version", "qv7042-dts " QV7042_DTS_VERSION);
+	app.set_version_flag("--version", version);
 	app.require_subcommand(1);
 	options o;
 	std::map<CLI::App *, int (*)(const options &)> runs = {

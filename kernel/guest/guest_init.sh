@@ -3,9 +3,9 @@
 # has checkers for, reports on the console in the lines of /protocol, and powers off.
 # kernel/run passes on the kernel command line (so in the environment):
 # qv7042_modules (in load order), qv7042_product (the product modules among them),
-# qv7042_stress, qv7042_checkers (kasan, kasan-stack, kmemleak, failslab, kunit,
-# cfi, ubsan, ubsan-report, modsig: those this kernel has) and qv7042_kunit (the
-# suite's module);
+# qv7042_stress, qv7042_threads (the concurrent parses' rounds), qv7042_checkers
+# (kasan, kasan-stack, kmemleak, failslab, kunit, cfi, ubsan, ubsan-report,
+# modsig: those this kernel has) and qv7042_kunit (the suite's module);
 # for kernel/run --bench, qv7042_bench (parses per timed batch) and qv7042_tag_off.
 . /guest_common.sh
 mark() { echo "$P_time $(cut -d' ' -f1 /proc/uptime) $1"; }
@@ -215,6 +215,11 @@ if has kunit; then
 		sed "s/^/$P_kunit $qv7042_kunit /"
 	mark KUnit
 fi
+# Parses in several kernel threads at once, two bound to each CPU, each over
+# every case in turn; each block and line count against the case's parse alone.
+echo "threads ${qv7042_threads:-1}" > $t/control && say "threads ok"
+sed "s/^/$P_threads /" $t/threads
+mark "the concurrent parses"
 alerts_since checks
 # The stress loop last: its last parse is then the last allocation kmemleak
 # has to wait for.

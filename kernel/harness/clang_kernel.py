@@ -66,6 +66,23 @@ KERNELS = {
                  device_boot=True, machine="virt,mte=on", boot_log=GKI_BOOT_LOG,
                  signed_modules=True, panic_on_oops=True),
 }
+# The fragment lines each checker needs (the last line for each option, as Kconfig takes
+# it): a checker whose options a fragment lost would otherwise check nothing, or fail
+# far from the cause.
+CHECKER_OPTIONS = {
+    "kasan": ["CONFIG_KASAN=y", "CONFIG_KASAN_GENERIC=y"],
+    "kasan-stack": ["CONFIG_KASAN_STACK=y"],
+    "ubsan": ["CONFIG_UBSAN=y", "CONFIG_UBSAN_BOUNDS=y", "CONFIG_UBSAN_LOCAL_BOUNDS=y",
+              "CONFIG_UBSAN_TRAP=y"],
+    "ubsan-report": ["CONFIG_UBSAN=y", "CONFIG_UBSAN_BOUNDS=y",
+                     "# CONFIG_UBSAN_TRAP is not set"],
+    "kmemleak": ["CONFIG_DEBUG_KMEMLEAK=y"],
+    "failslab": ["CONFIG_FAULT_INJECTION=y", "CONFIG_FAILSLAB=y",
+                 "CONFIG_FAULT_INJECTION_DEBUG_FS=y"],
+    "kunit": ["CONFIG_KUNIT=y"],
+    "cfi": ["CONFIG_CFI_CLANG=y"],
+    "modsig": ["CONFIG_MODULE_SIG_FORCE=y"],
+}
 # The checked boot's parameters of a kernel's own options (CONFIG_PAGE_POISONING).
 DEBUG_CMDLINE = {"clang": "page_poison=1"}
 # Under KASAN a parse costs about twice as much: fewer stress parses there, each case
@@ -112,6 +129,14 @@ def config_losses(frag, config):
         if line.startswith("#") and has or not line.startswith("#") and has != line:
             missing.append(f"{line} (the .config has {has or 'nothing'})")
     return missing
+
+
+def checker_losses(frag, checkers):
+    """The lines each checker needs that the fragments (their last line for the option)
+    do not have: "checker: line"."""
+    options = fragment_options(frag)
+    return [f"{c}: {line}" for c in sorted(checkers) for line in CHECKER_OPTIONS[c]
+            if options.get(re.match(r"(?:# )?(CONFIG_\w+)", line).group(1)) != line]
 
 
 def check_config(frag, config_path):
@@ -219,6 +244,10 @@ def clang_kernel(name, cache, kasan_hw_tags=False):
     run([os.path.join(REPO, "scripts", "install-deps")] + PACKAGES)
     version = run(["dpkg-query", "-W", "-f=${Version}", "linux-source-6.1"]).strip()
     frag = fragment(name)
+    lost = checker_losses(frag, KERNELS[name].checkers)
+    if lost:
+        raise HarnessError(f"the {name} kernel's fragments lack what its checkers need:\n  "
+                           + "\n  ".join(lost))
     key = hashlib.sha256("\n".join([LLVM, frag] + [f"{n}\n{t}" for n, t in patches()])
                          .encode()).hexdigest()[:12]
     root = os.path.join(cache, f"{name}-{version}-{key}")

@@ -9,8 +9,9 @@ ${XDG_CACHE_HOME:-~/.cache}/qv7042-kernel; clang (the debug kernel) and gki (the
 Android 14 device on 6.1) are clang-built kernels the harness builds there from Debian's
 linux-source-6.1 (kernel/configs/, kernel/patches/). The run boots once and also checks the
 null-argument calls, the allocations and releases of each parse counted at the allocators,
-a stress loop of full parses with no object left behind and a clean taint mask and kernel
-log; in clang also KASAN, kmemleak, failslab, KUnit and kCFI, in gki the boot's hardening,
+a stress loop of full parses with no object left behind, parses in several kernel threads
+at once (two on each of the guest's CPUs, each block and line count against its case's parse
+alone) and a clean taint mask and kernel log; in clang also KASAN, kmemleak, failslab, KUnit and kCFI, in gki the boot's hardening,
 signed modules (an unsigned one refused), KUnit, kCFI and UBSAN's bounds traps, each clean
 and each catching its planted fault. The guest's own arm64 qv7042-dts (--guest-tool) then
 parses and checks each case's node in the kernel's live tree: its block and log lines must
@@ -37,7 +38,7 @@ from module_signing import sign_modules
 from modules import KUNIT, MODULES, PRODUCT, build_modules
 from protocol import Report
 from verdict import PLANTED_FAULTS, check_boot_log, check_clean, check_planted, check_run, \
-    check_taint, write_outputs
+    check_taint, check_threads, write_outputs
 
 def debian(cache, kasan_hw_tags):
     if kasan_hw_tags:
@@ -61,6 +62,12 @@ def log_steps(report):
         log("guest steps: " + ", ".join(steps))
 
 
+def thread_rounds(kernel, paths):
+    """The rounds of the concurrent parses: each thread parses every case in each, and at
+    least kernel.thread_parses times in all."""
+    return max(1, -(-kernel.thread_parses // len(paths)))
+
+
 def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, cmdline="",
                 guest=None):
     """Builds the modules (from src, default this checkout), boots the kernel with the
@@ -75,6 +82,7 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     initrd = initramfs(kernel, kos, work, guest[0] if guest else None, nodes=nodes)
     guest_env = {"qv7042_modules": ",".join(m for m, _ in MODULES),
                  "qv7042_product": ",".join(PRODUCT), "qv7042_stress": stress,
+                 "qv7042_threads": thread_rounds(kernel, paths),
                  "qv7042_checkers": ",".join(sorted(kernel.checkers)) or "none",
                  "qv7042_kunit": KUNIT}
     if cmdline:
@@ -85,6 +93,7 @@ def checked_run(kernel, nodes, paths, outdir, stress, timeout, work, src=None, c
     check_boot_log(report, kernel)
     guest_same = check_guest_tool(report, paths, guest[1], guest[2], outdir) if guest else 0
     check_run(report, len(paths), stress)
+    check_threads(report, paths, thread_rounds(kernel, paths))
     clean_taint = check_taint(report, kernel)
     kunit = check_clean(report, kernel)
     if kernel.checkers:
@@ -120,6 +129,9 @@ def main():
     ap.add_argument("--stress", type=int, default=os.environ.get("QV7042_STRESS"),
                     help="full parses in the stress loop (default $QV7042_STRESS, else the "
                     "kernel's: 10000, 2000 under KASAN)")
+    ap.add_argument("--thread-parses", type=int, metavar="N",
+                    help="parses of each thread of the concurrent parses (two threads a CPU), "
+                    "at least: whole rounds of the cases (default 100)")
     ap.add_argument("--timeout", type=int, default=600, help="seconds for the boot")
     ap.add_argument("--keep", action="store_true", help="keep the build and console.log")
     ap.add_argument("--tool", help="the qv7042-dts that picks each case's node "
@@ -168,6 +180,8 @@ def main():
         return planted_table(args, nodes, cache, work)
     kernel = KERNELS[args.kernel](cache, args.kasan_hw_tags)
     stress = int(args.stress or kernel.stress)
+    if args.thread_parses:
+        kernel = dataclasses.replace(kernel, thread_parses=args.thread_parses)
     if args.bench:
         kos = build_modules(kernel, work)
         if kernel.signed_modules:
@@ -186,6 +200,7 @@ def main():
         print(f"kernel/run: console and build kept in {work}", file=sys.stderr)
         return 1
     log(f"ok: {len(args.cases)} case(s), null calls, {stress} stress parses, "
+        f"{report.threads} concurrent parses, "
         "nothing left allocated, kernel not tainted beyond loading the modules; "
         f"the guest's qv7042-dts gave the module's blocks and lines in {guest_same} case(s)")
     if kernel.boot_log:

@@ -16,6 +16,8 @@ class Kernel:
     cmdline: str = ""    # added to the boot command line
     debug_cmdline: str = ""  # added to it when the checks are on (not for the bench)
     stress: int = 10000  # full parses of the stress loop, unless --stress says
+    # Parses of each thread of the concurrent parses, at least (whole rounds of the cases).
+    thread_parses: int = 100
     # The kernel's checkers the run exercises: kasan, kasan-stack (red zones around
     # locals), kmemleak, failslab, kunit, cfi, ubsan (bounds traps), ubsan-report (the
     # array-bounds check, reported), modsig (only signed modules load).

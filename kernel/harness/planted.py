@@ -30,6 +30,11 @@ SLAB_COUNTS = ("objects in use before and after the stress loop",
 THIRD_ALLOCATION = ("allocations counted at the allocators' entry points",
                     rf"caller's end line ' rc=0 size={BLOCK_SIZE} allocs=3 frees=2'")
 CXX_RULE = "the C++ rule: kernel/cxx_object_check"
+# Parses in several threads at once, each against the same node's parse alone; and a fatal
+# line of the console, which ends the run at once (kernel/harness/boot.py).
+CONCURRENT = ("the concurrent parses, each against the same node's parse alone",
+              r"concurrent parses: .*: thread \d+ of \d+, round \d+: ")
+FATAL_LINE = "the console, read as it comes: a fatal line ends the run"
 # The shared table parser's row of numbers, a local array; where the temperature table's
 # four numbers are handed to its record (the lambda is inlined, so the pointer is known
 # to point into the row).
@@ -39,6 +44,11 @@ TEMP_ROW = "\t\t\t\t\t    para[r].temp_back = v[3];\n"
 # the line the console must show).
 ARRAY_BOUNDS_TRAP = ("UBSAN's array-bounds trap", r"Internal error: BRK handler: 00000000f2005512")
 LOCAL_BOUNDS_TRAP = ("UBSAN's local-bounds trap", r"Internal error: BRK handler: 00000000f2000001")
+# Each RX FOD set read into the working record; a reader's call of the parse.
+RX_FOD_READ = ("\t\tif (tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, rows[i].name, set->rx_fod,\n"
+               "\t\t\t\t\t QV7042_RX_FOD_DATA_LEN))\n\t\t\treturn;\n")
+U8_READ = ("\treturn tarvel_read_u8_array(QV7042_LOG_TAG_TEXT, np, p.name, "
+           "qv7042_field(cfg, p.offset),\n\t\t\t\t    p.size);\n")
 # The block's allocation failing: the working record must be released.
 BLOCK_FAILED = "\tif (!cfg) {\n\t\tkfree(di);\n\t\treturn -ENOMEM;\n\t}\n"
 FAILSLAB = ("failslab, each allocation failed in turn", r"failslab: expected \[.*\], actual")
@@ -95,9 +105,12 @@ TABLE = [
                        r"BUG kmalloc-4k .*: Poison overwritten")],
            "clang": [("the kernel log: KASAN",
                       r"BUG: KASAN: use-after-free in qv7042_adsp_parse_dts")]}),
-    Plant("the block's allocation not checked for NULL", ("clang",),
+    Plant("the block's allocation not checked for NULL", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED, "")],
-          {"clang": [FAILSLAB]}),
+          # The first parse whose block fails to be allocated writes through NULL.
+          {"clang": [(FATAL_LINE, r"the run stopped: Internal error: Oops"),
+                     ("the kernel log: KASAN", r"console: KASAN: null-ptr-deref")],
+           "gki": [(FATAL_LINE, r"the run stopped: Internal error: Oops")]}),
     Plant("the working record leaked when the block's allocation fails", ("clang", "gki"),
           [("qv7042_adsp/qv7042_adsp_dts.cpp", BLOCK_FAILED,
             "\tif (!cfg)\n\t\treturn -ENOMEM;\n")],
@@ -108,6 +121,27 @@ TABLE = [
                               r"left: \[")]},
           note="Debian's kernel cannot see it: nothing there makes an allocation fail, so "
                "no parse takes that path"),
+    Plant("the RX FOD sets read through one static scratch buffer, shared by every caller",
+          ("debian", "clang", "gki"),
+          [("qv7042_adsp/qv7042_rx_fod.cpp", RX_FOD_READ,
+            "\t\tstatic u8 scratch[QV7042_RX_FOD_DATA_LEN];\n\n"
+            + RX_FOD_READ.replace("set->rx_fod,", "scratch,") +
+            "\t\t__builtin_memcpy(set->rx_fod, scratch, QV7042_RX_FOD_DATA_LEN);\n")],
+          {k: [CONCURRENT] for k in ("debian", "clang", "gki")},
+          note="a parse alone cannot see it: only parses at the same time meet in the buffer"),
+    Plant("a reader called through the other reader's prototype (tarvel_read_u32 as "
+          "tarvel_read_u8_array)", ("clang", "gki"),
+          [("qv7042_adsp/qv7042_adsp_dts.cpp", U8_READ,
+            "\tauto read = reinterpret_cast<int (*)(const char *, const struct device_node *,\n"
+            "\t\t\t\t\t\t const char *, u8 *, u32)>(&tarvel_read_u32);\n"
+            "\tasm(\"\" : \"+r\"(read));\n"
+            "\treturn read(QV7042_LOG_TAG_TEXT, np, p.name, qv7042_field(cfg, p.offset), "
+            "p.size);\n")],
+          {k: [(FATAL_LINE, r"the console showed a fatal report, so the run stopped: "
+                         r"CFI failure at \S+ \[qv7042_adsp_dts\] \(target: tarvel_read_u32")]
+           for k in ("clang", "gki")},
+          note="Debian's kernel has no kCFI: there the call goes through, and its block "
+               "differs from the host's"),
     Plant("a read one element past the shared table parser's row, by index (the "
           "temperature table's row of four)", ("clang", "gki"),
           [("adsp_wlc/adsp_wlc.cpp", TABLE_ROW,

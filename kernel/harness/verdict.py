@@ -152,6 +152,66 @@ def check_cmdline(report):
                 report.fail("Unknown kernel command line parameters: " + " ".join(unknown))
 
 
+# The concurrent parses' result: the summary, then each thread's first difference.
+THREADS_SUMMARY = re.compile(r"threads=(\d+) cpus=(\d+) rounds=(\d+) cases=(\d+) parses=(\d+) "
+                             r"allocs=(-?\d+) frees=(-?\d+) differences=(\d+) "
+                             r"readers_held=(\d+) holds=(\d+) hold_ns=\d+(.*)$")
+THREADS_DIFFERENCE = re.compile(r"thread=(\d+) case=case-(\d+) round=(\d+) differences=(\d+): "
+                                r"(.*)$")
+# The guest's CPUs, at the least: one parse must be able to run beside another.
+MIN_CPUS = 2
+# The property readers whose every return the threads hold a moment (tarvel's four).
+HELD_READERS = 4
+
+
+def check_threads(report, paths, rounds):
+    """The concurrent parses: at least two CPUs, two threads on each, every thread
+    through every case rounds times with the readers' returns held, each parse's
+    allocations and releases those of one parse, and no parse that differs from the same
+    node's parse alone (the case's, or its variant's). Sets report.threads to the number
+    of parses."""
+    report.threads = 0
+    rows = report.tagged("threads")
+    m = THREADS_SUMMARY.match(rows[0]) if rows else None
+    if not m:
+        report.fail(f"concurrent parses: no result (threads: {rows[:1]})")
+        return
+    threads, cpus, got_rounds, cases, parses, allocs, frees, differences, held, holds = \
+        (int(x) for x in m.groups()[:10])
+    rest = m.group(11)
+    report.threads = parses
+    if cpus < MIN_CPUS:
+        report.fail(f"concurrent parses: the guest has {cpus} CPU(s), at least {MIN_CPUS} "
+                    "needed for parses at the same time")
+    if threads < 2 * cpus:
+        report.fail(f"concurrent parses: {threads} threads on {cpus} CPUs, expected two a CPU")
+    want = threads * rounds * len(paths)
+    if got_rounds != rounds or cases != len(paths) or parses != want or rest:
+        report.fail(f"concurrent parses: {parses} parses of {cases} cases in {threads} threads "
+                    f"of {got_rounds} rounds{rest}, expected {want} ({rounds} rounds of "
+                    f"{len(paths)} cases)")
+    if held != HELD_READERS or parses and not holds:
+        report.fail(f"concurrent parses: the returns of {held} of the {HELD_READERS} property "
+                    f"readers held ({holds} times), expected every one")
+    if allocs != ALLOCS_PER_PARSE * parses or frees != FREES_PER_PARSE * parses:
+        report.fail(f"concurrent parses: {parses} parses made {allocs} allocations and "
+                    f"{frees} releases, expected {ALLOCS_PER_PARSE * parses} and "
+                    f"{FREES_PER_PARSE * parses}")
+    named = 0
+    for row in rows[1:]:
+        d = THREADS_DIFFERENCE.match(row)
+        if not d:
+            report.fail(f"concurrent parses: unreadable line '{row}'")
+            continue
+        t, i, r, n, what = int(d.group(1)), int(d.group(2)), d.group(3), d.group(4), d.group(5)
+        named += int(n)
+        case = paths[i] if i < len(paths) else f"case-{i}"
+        report.fail(f"concurrent parses: {case}: thread {t} of {threads}, round {r}: {what} "
+                    f"({n} of its parses differ)")
+    if named != differences:
+        report.fail(f"concurrent parses: {differences} parses differ, {named} named")
+
+
 def check_slab(report, n_cases, stress):
     """The objects in use in the caches of a parse, after the stress loop against before
     it. An object left behind by every parse of even one case adds stress / n_cases;

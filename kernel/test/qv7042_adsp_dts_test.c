@@ -3,14 +3,20 @@
  * node compatible with "qv7042,adsp" into memory, each property value in an
  * allocation of exactly its length, parses each copy between begin/end lines,
  * makes the null-argument calls, and exposes each block in debugfs; writing
- * "free", "stress N" or "failslab" to its control file releases the blocks,
- * runs N more parses, or fails each allocation of a parse in turn.
+ * "free", "stress N", "threads N" or "failslab" to its control file releases
+ * the blocks, runs N more parses, parses every case N times in each of several
+ * kernel threads at once, or fails each allocation of a parse in turn.
  */
 #include <linux/atomic.h>
+#include <linux/completion.h>
+#include <linux/cpumask.h>
+#include <linux/delay.h>
 #include <linux/debugfs.h>
 #include <linux/fs.h>
 #include <linux/kprobes.h>
 #include <linux/kernel.h>
+#include <linux/kthread.h>
+#include <linux/ktime.h>
 #include <linux/module.h>
 #include <linux/of.h>
 #include <linux/sched.h>
@@ -32,6 +38,20 @@ struct qv7042_case {
 	struct qv7042_adsp_config *block; /* as handed over; held until "free" */
 	u8 copy[QV7042_ADSP_CONFIG_SIZE]; /* what debugfs shows and stress compares */
 	struct debugfs_blob_wrapper blob;
+	/* The load's parse, made alone: what each concurrent parse must give. */
+	int rc;
+	u32 size;
+	unsigned long lines;
+	/* The same node with other values, and its parse alone (concurrent parses). */
+	struct qv7042_variant *variant;
+};
+
+struct qv7042_variant {
+	struct device_node *np;
+	int rc;
+	u32 size;
+	unsigned long lines;
+	u8 copy[QV7042_ADSP_CONFIG_SIZE];
 };
 
 static struct qv7042_case *cases;
@@ -39,6 +59,8 @@ static int n_cases;
 static struct dentry *dir;
 static char stress_result[200] = "not run\n";
 static struct debugfs_blob_wrapper stress_blob = { stress_result, 8 };
+static char threads_result[1024] = "not run\n";
+static struct debugfs_blob_wrapper threads_blob = { threads_result, 8 };
 static char failslab_result[512] = "not run\n";
 static struct debugfs_blob_wrapper failslab_blob = { failslab_result, 8 };
 static DEFINE_MUTEX(control_lock);
@@ -265,6 +287,37 @@ static int find_product_text(void)
 	return 0;
 }
 
+/* ---- Lines counted at _printk ---- */
+
+/*
+ * The lines a parse writes, counted per task: every _printk call a watched
+ * task makes while its counter is read around a parse. Slot 0 is the task
+ * that parses alone (at load); the others are the concurrent parses' threads.
+ */
+#define MAX_THREADS 16
+static struct {
+	struct task_struct *task;
+	unsigned long lines;
+} line_counts[MAX_THREADS + 1];
+
+static int on_printk(struct kprobe *p, struct pt_regs *regs)
+{
+	int i;
+
+	for (i = 0; i <= MAX_THREADS; i++) {
+		if (READ_ONCE(line_counts[i].task) == current) {
+			line_counts[i].lines++;
+			break;
+		}
+	}
+	return 0;
+}
+
+static struct kprobe line_probe = {
+	.symbol_name = "_printk",
+	.pre_handler = on_printk,
+};
+
 static void unregister_probes(void)
 {
 	int i;
@@ -272,12 +325,17 @@ static void unregister_probes(void)
 	for (i = 0; i < ARRAY_SIZE(entries); i++)
 		if (probed[i])
 			unregister_kprobe(&probes[i]);
+	unregister_kprobe(&line_probe);
 }
 
 static int register_probes(void)
 {
 	int i, j, n = 0;
 
+	if (register_kprobe(&line_probe)) {
+		pr_err(MARK "cannot probe _printk\n");
+		return -ENOENT;
+	}
 	for (i = 0; i < ARRAY_SIZE(entries); i++) {
 		probes[i].symbol_name = entries[i].symbol;
 		probes[i].pre_handler = on_entry;
@@ -298,6 +356,21 @@ static int register_probes(void)
 	return 0;
 }
 
+/* A parse by this task, made alone, with the lines it wrote counted. */
+static int counted_parse(struct device_node *np, struct qv7042_adsp_config **block, u32 *size,
+			 unsigned long *lines)
+{
+	unsigned long before;
+	int rc;
+
+	WRITE_ONCE(line_counts[0].task, current);
+	before = READ_ONCE(line_counts[0].lines);
+	rc = qv7042_adsp_parse_dts(np, block, size);
+	*lines = READ_ONCE(line_counts[0].lines) - before;
+	WRITE_ONCE(line_counts[0].task, NULL);
+	return rc;
+}
+
 static int parse_case(struct qv7042_case *c)
 {
 	u32 size = 0;
@@ -305,7 +378,9 @@ static int parse_case(struct qv7042_case *c)
 	int rc;
 
 	pr_info(MARK "begin %pOF\n", c->boot_np);
-	rc = qv7042_adsp_parse_dts(c->np, &c->block, &size);
+	rc = counted_parse(c->np, &c->block, &size, &c->lines);
+	c->rc = rc;
+	c->size = size;
 	pr_info(MARK "end %pOF rc=%d size=%u allocs=%d frees=%d\n", c->boot_np, rc, size,
 		atomic_read(&allocs) - before, atomic_read(&frees) - freed);
 	if (rc)
@@ -393,6 +468,302 @@ static void stress(unsigned long loops)
 	pr_info(MARK "%s %s", __func__, stress_result);
 }
 
+/* ---- Concurrent parses ---- */
+
+/*
+ * Several kernel threads, two bound to each online CPU and started together,
+ * each parse every case in turn, rounds times over, from a case of their own.
+ * The threads of the first CPU (and every other one after it) parse the cases
+ * as they are, the others each case's variant: the same node with other
+ * values, so that two parses at the same moment read other bytes even when
+ * there is one case. Each parse must give what a parse of the same node gave
+ * alone: its return value, its size, its block byte for byte and its number
+ * of lines. A parse that shares state with another (a static buffer, a static
+ * cursor) shows as a difference. While the threads run, each return from a
+ * property reader is held a moment in them (HOLD_SHARE), which widens the
+ * window between what a reader writes and what its caller does with it. The first difference
+ * of each thread is kept; all stop once a checker has reported.
+ */
+struct stress_thread {
+	struct task_struct *task;
+	int id;
+	bool variant;
+	unsigned long parses, differences, holds;
+	int diff_case;
+	unsigned long diff_round;
+	char diff[112];
+	struct completion done;
+};
+
+static struct stress_thread threads[MAX_THREADS];
+static DECLARE_COMPLETION(threads_go);
+static unsigned long thread_rounds;
+static int n_threads;
+static bool threads_stop;
+
+/* The stress thread that current is, or NULL. */
+static struct stress_thread *stress_thread_of_current(void)
+{
+	int i;
+
+	for (i = 0; i < READ_ONCE(n_threads); i++)
+		if (READ_ONCE(threads[i].task) == current)
+			return &threads[i];
+	return NULL;
+}
+
+/* How long a reader's return is held: a share of a parse alone in this kernel
+ * (a parse makes about a hundred reader calls), so that the window is as wide
+ * against a parse in a KASAN kernel as in one without.
+ */
+#define HOLD_SHARE 128
+static unsigned long hold_ns;
+
+static int on_reader_return(struct kretprobe_instance *ri, struct pt_regs *regs)
+{
+	struct stress_thread *t = stress_thread_of_current();
+
+	if (t)
+		ndelay(hold_ns * (2 + t->holds++ % 3) / 3);
+	return 0;
+}
+
+static struct kretprobe reader_returns[] = {
+	{ .kp.symbol_name = "tarvel_read_u32", .handler = on_reader_return },
+	{ .kp.symbol_name = "tarvel_read_u8_array", .handler = on_reader_return },
+	{ .kp.symbol_name = "tarvel_read_count_strings", .handler = on_reader_return },
+	{ .kp.symbol_name = "tarvel_read_string_index", .handler = on_reader_return },
+};
+
+/* A value that is a list of strings, which a variant keeps. */
+static bool is_string_list(const struct property *pp)
+{
+	const u8 *v = pp->value;
+	int i;
+
+	if (!v || pp->length < 2 || v[0] == 0 || v[pp->length - 1] != 0)
+		return false;
+	for (i = 0; i < pp->length; i++)
+		if (v[i] != 0 && (v[i] < 0x20 || v[i] > 0x7e))
+			return false;
+	return true;
+}
+
+/* Each case's variant: every value that is not a list of strings with each
+ * byte changed, and its parse alone. Made once, kept until unload.
+ */
+static int make_variants(void)
+{
+	u64 start = ktime_get_ns();
+	int i;
+
+	for (i = 0; i < n_cases; i++) {
+		struct qv7042_adsp_config *block = NULL;
+		struct qv7042_variant *v;
+		struct property *pp;
+
+		if (cases[i].variant)
+			continue;
+		v = kzalloc(sizeof(*v), GFP_KERNEL);
+		if (!v)
+			return -ENOMEM;
+		v->np = copy_node(cases[i].boot_np);
+		if (!v->np) {
+			kfree(v);
+			return -ENOMEM;
+		}
+		for_each_property_of_node(v->np, pp) {
+			u8 *bytes = pp->value;
+			int j;
+
+			if (is_string_list(pp))
+				continue;
+			for (j = 0; j < pp->length; j++)
+				bytes[j] ^= 0x5a;
+		}
+		v->rc = counted_parse(v->np, &block, &v->size, &v->lines);
+		if (!v->rc && block)
+			memcpy(v->copy, block, sizeof(v->copy));
+		kfree(block);
+		cases[i].variant = v;
+	}
+	if (!hold_ns && n_cases)
+		hold_ns = clamp_t(u64, div_u64(ktime_get_ns() - start, n_cases * HOLD_SHARE), 1000,
+				  200000);
+	return 0;
+}
+
+/* What one concurrent parse gave against the same node's parse alone. */
+static bool differs(int rc, u32 size, const struct qv7042_adsp_config *block,
+		    unsigned long lines, int want_rc, u32 want_size, const u8 *want,
+		    unsigned long want_lines, char *what, size_t len)
+{
+	const u8 *got = (const u8 *)block;
+	int i;
+
+	if (rc != want_rc) {
+		scnprintf(what, len, "rc %d where the parse alone gave %d", rc, want_rc);
+		return true;
+	}
+	if (rc)
+		return false;
+	if (size != want_size) {
+		scnprintf(what, len, "size %u where the parse alone gave %u", size, want_size);
+		return true;
+	}
+	for (i = 0; i < QV7042_ADSP_CONFIG_SIZE; i++) {
+		if (got[i] != want[i]) {
+			scnprintf(what, len,
+				  "block byte %d is 0x%02x where the parse alone gave 0x%02x", i,
+				  got[i], want[i]);
+			return true;
+		}
+	}
+	if (lines != want_lines) {
+		scnprintf(what, len, "%lu lines where the parse alone wrote %lu", lines,
+			  want_lines);
+		return true;
+	}
+	return false;
+}
+
+static void stress_thread_parse(struct stress_thread *t, int i, unsigned long r)
+{
+	const struct qv7042_case *c = &cases[i];
+	const struct qv7042_variant *v = t->variant ? c->variant : NULL;
+	unsigned long *lines = &line_counts[t->id + 1].lines;
+	unsigned long before = READ_ONCE(*lines);
+	struct qv7042_adsp_config *block = NULL;
+	char what[sizeof(t->diff)];
+	u32 size = 0;
+	int rc;
+
+	rc = qv7042_adsp_parse_dts(v ? v->np : c->np, &block, &size);
+	if (differs(rc, size, block, READ_ONCE(*lines) - before, v ? v->rc : c->rc,
+		    v ? v->size : c->size, v ? v->copy : c->copy, v ? v->lines : c->lines, what,
+		    sizeof(what)) && !t->differences++) {
+		t->diff_case = i;
+		t->diff_round = r;
+		scnprintf(t->diff, sizeof(t->diff), "%s%s", v ? "its variant: " : "", what);
+	}
+	kfree(block);
+	t->parses++;
+}
+
+static int stress_thread_fn(void *data)
+{
+	struct stress_thread *t = data;
+	int first = t->id * n_cases / n_threads;
+	bool clean = !reported();
+	unsigned long r;
+	int k;
+
+	wait_for_completion(&threads_go);
+	for (r = 0; r < thread_rounds && !READ_ONCE(threads_stop); r++) {
+		for (k = 0; k < n_cases && !READ_ONCE(threads_stop); k++) {
+			stress_thread_parse(t, (first + k) % n_cases, r);
+			if (clean && reported())
+				WRITE_ONCE(threads_stop, true);
+			cond_resched();
+		}
+	}
+	kthread_complete_and_exit(&t->done, 0);
+}
+
+/* How long the writer waits for the threads: a thread that oopsed never ends. */
+#define THREADS_WAIT (240 * HZ)
+
+static void threads_report(int n_cpus, unsigned long rounds, int before, int freed,
+			   int holding, bool unfinished)
+{
+	unsigned long parses = 0, differences = 0, holds = 0;
+	size_t used;
+	int i;
+
+	for (i = 0; i < n_threads; i++) {
+		parses += threads[i].parses;
+		differences += threads[i].differences;
+		holds += threads[i].holds;
+	}
+	/* The threads' own kfree of each block is not the modules'. */
+	used = scnprintf(threads_result, sizeof(threads_result),
+			 "threads=%d cpus=%d rounds=%lu cases=%d parses=%lu allocs=%d frees=%d differences=%lu readers_held=%d holds=%lu hold_ns=%lu%s%s\n",
+			 n_threads, n_cpus, rounds, n_cases, parses, atomic_read(&allocs) - before,
+			 atomic_read(&frees) - freed, differences, holding, holds, hold_ns,
+			 READ_ONCE(threads_stop) ? " stopped=reported" : "",
+			 unfinished ? " unfinished" : "");
+	for (i = 0; i < n_threads; i++) {
+		const struct stress_thread *t = &threads[i];
+
+		if (t->differences)
+			used += scnprintf(threads_result + used, sizeof(threads_result) - used,
+					  "thread=%d case=%s round=%lu differences=%lu: %s\n", i,
+					  kbasename(cases[t->diff_case].boot_np->full_name),
+					  t->diff_round, t->differences, t->diff);
+	}
+	threads_blob.size = used;
+	pr_info(MARK "%s %s", __func__, threads_result);
+}
+
+static int stress_threads(unsigned long rounds)
+{
+	int cpus[MAX_THREADS], n_cpus = 0, n, i, cpu, holding = 0, before, freed;
+	bool unfinished = false;
+	int rc;
+
+	rc = make_variants();
+	if (rc)
+		return rc;
+	for_each_online_cpu(cpu)
+		if (n_cpus < ARRAY_SIZE(cpus))
+			cpus[n_cpus++] = cpu;
+	n = min_t(int, 2 * n_cpus, MAX_THREADS);
+	for (i = 0; i < ARRAY_SIZE(reader_returns); i++) {
+		reader_returns[i].maxactive = 2 * MAX_THREADS;
+		if (!register_kretprobe(&reader_returns[i]))
+			holding |= 1 << i;
+	}
+	before = atomic_read(&allocs);
+	freed = atomic_read(&frees);
+	thread_rounds = rounds;
+	WRITE_ONCE(threads_stop, false);
+	reinit_completion(&threads_go);
+	for (i = 0; i < n; i++) {
+		struct stress_thread *t = &threads[i];
+		struct task_struct *task;
+
+		memset(t, 0, sizeof(*t));
+		t->id = i;
+		t->variant = i % n_cpus % 2;
+		init_completion(&t->done);
+		line_counts[i + 1].lines = 0;
+		task = kthread_create(stress_thread_fn, t, "qv7042_stress/%d", i);
+		if (IS_ERR(task)) {
+			pr_err(MARK "cannot start thread %d: %ld\n", i, PTR_ERR(task));
+			n = i;
+			break;
+		}
+		WRITE_ONCE(line_counts[i + 1].task, task);
+		WRITE_ONCE(t->task, task);
+		kthread_bind(task, cpus[i % n_cpus]);
+	}
+	WRITE_ONCE(n_threads, n);
+	for (i = 0; i < n; i++)
+		wake_up_process(threads[i].task);
+	complete_all(&threads_go);
+	for (i = 0; i < n; i++)
+		if (!wait_for_completion_timeout(&threads[i].done, THREADS_WAIT))
+			unfinished = true;
+	for (i = 0; i < ARRAY_SIZE(reader_returns); i++)
+		if (holding & 1 << i)
+			unregister_kretprobe(&reader_returns[i]);
+	threads_report(n_cpus, rounds, before, freed, hweight32(holding), unfinished);
+	if (!unfinished)
+		for (i = 0; i < n; i++)
+			WRITE_ONCE(line_counts[i + 1].task, NULL);
+	return 0;
+}
+
 #ifdef CONFIG_FAULT_INJECTION
 /*
  * Each allocation that a parse of the first case makes, failed in turn: the
@@ -469,6 +840,7 @@ static int failslab_command(unsigned long unused)
 static const struct qv7042_command commands[] = {
 	{ "free", false, free_command },
 	{ "stress", true, stress_command },
+	{ "threads", true, stress_threads },
 	{ "failslab", false, failslab_command },
 };
 static const struct qv7042_commands control = { commands, ARRAY_SIZE(commands), &control_lock };
@@ -481,6 +853,9 @@ static void free_cases(void)
 	for (i = 0; i < n_cases; i++) {
 		free_node(cases[i].np);
 		of_node_put(cases[i].boot_np);
+		if (cases[i].variant)
+			free_node(cases[i].variant->np);
+		kfree(cases[i].variant);
 	}
 	vfree(cases);
 }
@@ -536,6 +911,7 @@ static int __init qv7042_test_init(void)
 	of_node_put(np);
 	debugfs_create_file("control", 0200, dir, (void *)&control, &qv7042_command_fops);
 	debugfs_create_blob("stress", 0400, dir, &stress_blob);
+	debugfs_create_blob("threads", 0400, dir, &threads_blob);
 	debugfs_create_blob("failslab", 0400, dir, &failslab_blob);
 	pr_info(MARK "loaded cases=%d\n", n_cases);
 	return 0;

@@ -1,41 +1,51 @@
 // The hostile trees' writers.
 #include "hostile_trees.h"
 
-#include <stdexcept>
+#include <cstdio>
+
 
 extern "C" {
 #include <libfdt.h>
 }
 
 namespace {
-void ok(int rc)
+void word(std::string &out, uint32_t v)
 {
-	if (rc != 0)
-		throw std::runtime_error(std::string("libfdt: ") + fdt_strerror(rc));
+	const char b[4] = { (char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v };
+	out.append(b, 4);
+}
+
+void padded(std::string &out, const char *data, size_t n)
+{
+	out.append(data, n);
+	out.append((4 - n % 4) % 4, '\0');
 }
 } // namespace
 
-tree_writer::tree_writer(size_t room) : buf(room)
-{
-	ok(fdt_create(buf.data(), (int)buf.size()));
-	ok(fdt_finish_reservemap(buf.data()));
-}
+tree_writer::tree_writer() = default;
 
 tree_writer &tree_writer::begin(const std::string &name)
 {
-	ok(fdt_begin_node(buf.data(), name.c_str()));
+	word(structure, FDT_BEGIN_NODE);
+	padded(structure, name.c_str(), name.size() + 1);
 	return *this;
 }
 
 tree_writer &tree_writer::prop(const std::string &name, const std::string &value)
 {
-	ok(fdt_property(buf.data(), name.c_str(), value.data(), (int)value.size()));
+	auto [it, added] = offsets.emplace(name, (uint32_t)names.size());
+	if (added)
+		names.append(name.c_str(), name.size() + 1);
+	word(structure, FDT_PROP);
+	word(structure, (uint32_t)value.size());
+	word(structure, it->second);
+	padded(structure, value.data(), value.size());
 	return *this;
 }
 
 tree_writer &tree_writer::end()
 {
-	ok(fdt_end_node(buf.data()));
+	word(structure, FDT_END_NODE);
 	return *this;
 }
 
@@ -46,8 +56,15 @@ tree_writer &tree_writer::chip(const std::string &name)
 
 std::string tree_writer::finish()
 {
-	ok(fdt_finish(buf.data()));
-	return std::string(buf.data(), fdt_totalsize(buf.data()));
+	word(structure, FDT_END);
+	const uint32_t header = 40, rsvmap = 16;
+	std::string blob;
+	for (uint32_t v : { (uint32_t)FDT_MAGIC, header + rsvmap + (uint32_t)(structure.size() + names.size()),
+			    header + rsvmap, header + rsvmap + (uint32_t)structure.size(), header, 17u, 16u, 0u,
+			    (uint32_t)names.size(), (uint32_t)structure.size() })
+		word(blob, v);
+	blob.append(rsvmap, '\0');
+	return blob + structure + names;
 }
 
 const char chip_base_dts[] = "/dts-v1/;\n/ {\n\ti2c: i2c@1000 {\n\t\twlc@3b {\n"
@@ -75,6 +92,47 @@ std::string deep_overlay(int levels)
 		w.begin("n");
 	for (int i = 0; i < levels; i++)
 		w.end();
+	return w.end().end().end().finish();
+}
+
+std::string deep_tree(int levels)
+{
+	tree_writer w;
+	w.begin("");
+	for (int i = 0; i < levels; i++)
+		w.begin("n");
+	w.chip();
+	for (int i = 0; i < levels; i++)
+		w.end();
+	return w.end().finish();
+}
+
+std::string flat_chips(int n)
+{
+	tree_writer w;
+	w.begin("");
+	for (int i = 0; i < n; i++)
+		w.chip("wlc@" + std::to_string(i));
+	return w.end().finish();
+}
+
+std::string many_properties(int n)
+{
+	tree_writer w;
+	w.begin("").begin("wlc@3b").prop("compatible", std::string("qv7042,adsp", 12));
+	char name[16];
+	for (int i = 0; i < n; i++) {
+		snprintf(name, sizeof(name), "p%05d", i);
+		w.prop(name, std::string("\0\0\0\1", 4));
+	}
+	return w.end().end().finish();
+}
+
+std::string long_names(size_t n)
+{
+	tree_writer w;
+	w.begin("").begin(std::string(n, 'n')).begin("wlc@3b").prop("compatible", std::string("qv7042,adsp", 12));
+	w.prop(std::string(n, 'p'), std::string("\0\0\0\1", 4));
 	return w.end().end().end().finish();
 }
 

@@ -4,14 +4,18 @@
 #ifndef HOSTILE_TREES_H
 #define HOSTILE_TREES_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-// A flattened tree written node by node; a libfdt error throws
-// std::runtime_error.
+// A flattened tree written node by node, in libfdt's layout, each name
+// stored once (found in a hash table: libfdt's own writer scans every name
+// so far, which a tree of 50,000 names makes minutes).
 struct tree_writer {
-	std::vector<char> buf;
-	explicit tree_writer(size_t room = 4u << 20);
+	std::string structure, names;
+	std::unordered_map<std::string, uint32_t> offsets;
+	tree_writer();
 	tree_writer &begin(const std::string &name);
 	tree_writer &prop(const std::string &name, const std::string &value);
 	tree_writer &end();
@@ -32,6 +36,15 @@ std::string fixup_overlay(const std::string &entry);
 
 // A .dtbo whose one fragment holds nodes nested levels deep below __overlay__.
 std::string deep_overlay(int levels);
+
+// Shapes as large as a flattened tree can be. A tree levels deep with the
+// chip's node at the bottom; n sibling nodes with the chip's compatible; the
+// chip's node with n properties (p00000, p00001, ...); the chip's node under
+// a node whose name is n bytes long, with a property of such a name.
+std::string deep_tree(int levels);
+std::string flat_chips(int n);
+std::string many_properties(int n);
+std::string long_names(size_t n);
 
 // The crafted overlays above that libfdt once mishandled, as sources
 // (name, text) and blobs (name, bytes), for seeds.

@@ -12,7 +12,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "harness"))
 
-from clang_kernel import config_losses, fragment_options  # noqa: E402
+from clang_kernel import KERNELS, checker_losses, config_losses, fragment, \
+    fragment_options  # noqa: E402
 from module_signing import MARKER, split_signature, verify  # noqa: E402
 
 # (name, fragments in order, the .config's lines, the fragment lines reported lost)
@@ -51,6 +52,35 @@ class ConfigCheck(unittest.TestCase):
     def test_last_line_per_option(self):
         opts = fragment_options("CONFIG_A=y\nCONFIG_B=y\n# CONFIG_A is not set\n")
         self.assertEqual(opts, {"CONFIG_A": "# CONFIG_A is not set", "CONFIG_B": "CONFIG_B=y"})
+
+
+# (name, fragment lines, checkers, the lines reported missing)
+CHECKER_CASES = [
+    ("all there", ["CONFIG_UBSAN=y", "CONFIG_UBSAN_BOUNDS=y", "# CONFIG_UBSAN_TRAP is not set"],
+     {"ubsan-report"}, []),
+    ("one missing", ["CONFIG_UBSAN=y", "# CONFIG_UBSAN_TRAP is not set"], {"ubsan-report"},
+     ["ubsan-report: CONFIG_UBSAN_BOUNDS=y"]),
+    ("set where it must not be", ["CONFIG_UBSAN=y", "CONFIG_UBSAN_BOUNDS=y", "CONFIG_UBSAN_TRAP=y"],
+     {"ubsan-report"}, ["ubsan-report: # CONFIG_UBSAN_TRAP is not set"]),
+    ("turned off by a later line", ["CONFIG_KASAN_STACK=y", "# CONFIG_KASAN_STACK is not set"],
+     {"kasan-stack"}, ["kasan-stack: CONFIG_KASAN_STACK=y"]),
+    ("an option absent counts as lost", [], {"ubsan-report"},
+     ["ubsan-report: CONFIG_UBSAN=y", "ubsan-report: CONFIG_UBSAN_BOUNDS=y",
+      "ubsan-report: # CONFIG_UBSAN_TRAP is not set"]),
+]
+
+
+class CheckerOptions(unittest.TestCase):
+    def test_cases(self):
+        for name, frags, checkers, lost in CHECKER_CASES:
+            with self.subTest(name):
+                frag = "".join(line + "\n" for line in frags)
+                self.assertEqual(checker_losses(frag, checkers), lost)
+
+    def test_each_kernels_fragments(self):
+        for name, build in KERNELS.items():
+            with self.subTest(name):
+                self.assertEqual(checker_losses(fragment(name), build.checkers), [])
 
 
 def signed(content, sig, id_type=2, signer_len=0, key_id_len=0, sig_len=None):

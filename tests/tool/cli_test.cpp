@@ -136,4 +136,23 @@ TEST(Cli, HelpWithExamples)
 	}
 	EXPECT_NE(run_tool({ "check", "--help" }).out.find("Exit status"), std::string::npos);
 }
+
+// --version alone is answered before the command line's parser is built; it
+// must print what that parser prints for --version among other words.
+TEST(Cli, VersionAloneAsTheParserPrintsIt)
+{
+	program_result alone = run_tool({ "--version" });
+	EXPECT_EQ(alone.status, 0);
+	EXPECT_EQ(alone.err, "");
+	EXPECT_EQ(alone.out.rfind("qv7042-dts ", 0), 0u) << alone.out;
+	ASSERT_FALSE(alone.out.empty());
+	EXPECT_EQ(alone.out.back(), '\n');
+	for (std::vector<std::string> args : { std::vector<std::string>{ "--version", "--version" },
+					       std::vector<std::string>{ "--version", "parse" } }) {
+		program_result parsed = run_tool(args);
+		EXPECT_EQ(parsed.status, alone.status) << args[1];
+		EXPECT_EQ(parsed.out, alone.out) << args[1];
+		EXPECT_EQ(parsed.err, alone.err) << args[1];
+	}
+}
 } // namespace

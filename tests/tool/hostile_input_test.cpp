@@ -35,7 +35,46 @@ struct hostile_case {
 	const char *out_line = nullptr;    // a line stdout must hold
 	const char *not_made = nullptr;    // a file the run must not leave in its directory
 	std::map<std::string, std::string> links = {}; // symbolic links made beside the files
+	size_t stdin_bytes = 0; // this many bytes of a blob's magic and zeros on standard input
 };
+
+// A sparse file of size bytes that starts with a blob's magic, made once.
+std::string sparse_blob(size_t size)
+{
+	std::string path = scratch_dir() + "/sparse_" + std::to_string(size);
+	if (access(path.c_str(), F_OK) != 0) {
+		write_scratch("sparse_" + std::to_string(size), "\xd0\x0d\xfe\xed");
+		if (truncate(path.c_str(), (off_t)size) != 0)
+			throw std::runtime_error("truncate " + path);
+	}
+	return path;
+}
+
+// A live tree: the root with n property files, and the chip's node.
+file_map live_tree_files(int n)
+{
+	file_map f = { { "lt/wlc@3b/compatible", std::string("qv7042,adsp", 12) } };
+	char name[32];
+	for (int i = 0; i < n; i++) {
+		snprintf(name, sizeof(name), "lt/p%05d", i);
+		f[name] = std::string("\0\0\0\1", 4);
+	}
+	return f;
+}
+
+// A source whose macros expand to ten to the twelfth copies of x.
+std::string macro_bomb()
+{
+	std::string s = "/dts-v1/;\n#define A0 x x x x x x x x x x\n";
+	for (int i = 1; i < 12; i++) {
+		std::string prev = "A" + std::to_string(i - 1);
+		s += "#define A" + std::to_string(i);
+		for (int k = 0; k < 10; k++)
+			s += " " + prev;
+		s += "\n";
+	}
+	return s + "/ { p = \"A11\"; q = A11; };\n";
+}
 
 const char chip_dts[] = "/dts-v1/;\n/ { wlc@3b { compatible = \"qv7042,adsp\"; }; };\n";
 
@@ -135,6 +174,41 @@ const hostile_case hostile_cases[] = {
 	{ "compiler_path_not_searched", [] { return file_map{ { "chip.dts", chip_dts } }; },
 	  { "parse", "chip.dts", "-o", "out.bin", "--log-mask", "0" }, 0, "", { "COMPILER_PATH=bin" }, nullptr,
 	  nullptr, { { "bin/cc1", "/bin/false" } } },
+	// Nothing larger than the largest flattened tree is read whole.
+	{ "blob_of_600_mb", [] { return file_map{}; }, { "parse", "big.dtb" }, 2,
+	  "qv7042-dts: error: big.dtb: 629145600 bytes, larger than a flattened tree can hold (arm64 "
+	  "Linux boots from 2097152 at most)",
+	  {}, nullptr, nullptr, { { "big.dtb", sparse_blob(600u << 20) } } },
+	{ "overlay_of_600_mb", [] { return file_map{ { "chip.dts", chip_dts } }; },
+	  { "parse", "chip.dts", "--overlay", "big.dtbo" }, 2,
+	  "qv7042-dts: error: big.dtbo: 629145600 bytes, larger than a flattened tree can hold",
+	  {}, nullptr, nullptr, { { "big.dtbo", sparse_blob(600u << 20) } } },
+	{ "standard_input_past_2_mib", [] { return file_map{}; }, { "parse", "-" }, 2,
+	  "qv7042-dts: error: standard input: more than 2097152 bytes, larger than a flattened tree can "
+	  "hold (arm64 Linux boots from 2097152 at most), not read further",
+	  {}, nullptr, nullptr, {}, 3u << 20 },
+	{ "macros_without_end", [] { return file_map{ { "bomb.dts", macro_bomb() } }; }, { "parse", "bomb.dts" },
+	  2, "qv7042-dts: error: bomb.dts: cpp's output passes 33554432 bytes" },
+	{ "compiled_tree_past_2_mib",
+	  [] { return file_map{ { "incbin.dts", "/dts-v1/;\n/ { blob = /incbin/(\"big.bin\"); };\n" } }; },
+	  { "parse", "incbin.dts" }, 2,
+	  "qv7042-dts: error: incbin.dts: the compiled tree passes 2097152 bytes, larger than a flattened "
+	  "tree can hold",
+	  {}, nullptr, nullptr, { { "big.bin", sparse_blob(4u << 20) } } },
+	// Shapes up to that size, each in time linear in it.
+	{ "blob_100000_levels_deep", [] { return file_map{ { "deep.dtb", deep_tree(100000) } }; },
+	  { "parse", "deep.dtb", "-o", "out.bin", "--log-mask", "0" }, 0, "" },
+	{ "node_not_there_in_a_tree_4000_deep", [] { return file_map{ { "deep.dtb", deep_tree(4000) } }; },
+	  { "parse", "deep.dtb", "--node", "/nonexistent" }, 2,
+	  "qv7042-dts: error: deep.dtb: node /nonexistent: no such node; nearest: " },
+	{ "40000_chip_nodes", [] { return file_map{ { "flat.dtb", flat_chips(40000) } }; }, { "parse", "flat.dtb" },
+	  2, "qv7042-dts: error: flat.dtb: 40000 nodes with compatible \"qv7042,adsp\": /wlc@0, /wlc@1, " },
+	{ "chip_node_of_50000_properties", [] { return file_map{ { "props.dtb", many_properties(50000) } }; },
+	  { "check", "props.dtb" }, 1, "" },
+	{ "live_tree_of_50000_property_files", [] { return live_tree_files(50000); },
+	  { "parse", "lt", "-o", "out.bin", "--log-mask", "0" }, 0, "" },
+	{ "names_of_900_kb", [] { return file_map{ { "long.dtb", long_names(900000) } }; },
+	  { "check", "long.dtb" }, 1, "" },
 };
 
 // Generous for a loaded machine and a sanitizer build; a walk of the square
@@ -147,7 +221,18 @@ class HostileInput : public testing::TestWithParam<hostile_case> {};
 TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 {
 	const hostile_case &c = GetParam();
-	tool_call call{ c.args, "", c.env, c.files(), {}, c.links };
+	std::string input;
+	if (c.stdin_bytes)
+		input = "\xd0\x0d\xfe\xed" + std::string(c.stdin_bytes - 4, '\0');
+	tool_call call{ c.args, input, c.env, c.files(), {}, c.links };
+	// GNU time measures the tool alone: a process forked from this one would
+	// count this one's memory as its own, exec or not.
+	call.wrapper = { "/usr/bin/time", "-f", "%M", "-o", "max_rss_kb" };
+	// A sanitizer build holds freed memory back to catch its use; measured
+	// without that, its memory is the tool's, with the shadow beside it.
+	const char *asan = getenv("ASAN_OPTIONS");
+	call.env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+			   "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
 	size_t input_bytes = 0;
 	for (const auto &[name, bytes] : call.files)
 		input_bytes += bytes.size();
@@ -163,7 +248,14 @@ TEST_P(HostileInput, EndsInTimeWithItsStatusAndMessage)
 		EXPECT_EQ(r.err, "");
 	}
 	EXPECT_LT(seconds, seconds_bound);
-	EXPECT_LT(r.max_rss_kb, base_memory_kb + (long)(8 * input_bytes / 1024))
+	// Its last line (a line before it says the exit status, when not 0).
+	std::string measured = r.files.count("max_rss_kb") ? r.files.at("max_rss_kb") : "";
+	while (!measured.empty() && measured.back() == '\n')
+		measured.pop_back();
+	measured = measured.substr(measured.rfind('\n') + 1);
+	long max_rss_kb = !measured.empty() && isdigit((unsigned char)measured[0]) ? std::stol(measured) : -1;
+	EXPECT_GE(max_rss_kb, 0) << "no measure of the tool's memory";
+	EXPECT_LT(max_rss_kb, base_memory_kb + (long)(8 * input_bytes / 1024))
 		<< "KB held for " << input_bytes << " bytes of input";
 	if (c.out_line) {
 		EXPECT_NE(("\n" + r.out).find("\n" + std::string(c.out_line) + "\n"), std::string::npos)

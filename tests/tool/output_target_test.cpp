@@ -591,6 +591,14 @@ TEST_P(KilledRun, LeavesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledRun, testing::Values(SIGTERM, SIGINT, SIGHUP),
 			 [](const testing::TestParamInfo<int> &i) { return std::string(strsignal(i.param)); });
+// Under ptrace a sanitizer build cannot check for leaks at exit, and says so
+// with a failing status: the traced runs leave that check out.
+std::string asan_options_untraced()
+{
+	const char *given = getenv("ASAN_OPTIONS");
+	return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") + "detect_leaks=0";
+}
+
 // A signal that comes while the temporary file exists: strace sends it as the
 // tool enters fsync, between writing the temporary and renaming it, so the
 // moment is the tool's own, whatever the machine's load. The tool must remove
@@ -623,6 +631,7 @@ TEST_P(KilledWhileWriting, RemovesTheTemporary)
 					  "inject=fsync:signal=" + name, "env", "-C", dir };
 	if (c.ignored_at_start)
 		argv.push_back("--ignore-signal=" + name);
+	argv.push_back(asan_options_untraced());
 	argv.insert(argv.end(), { TOOL_BINARY, "parse", fixture("base.dts"), "-o", "out.bin", "--log-mask", "0" });
 	program_result r = run_program(argv, "");
 	std::ifstream in(trace);

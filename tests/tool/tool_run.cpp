@@ -74,6 +74,7 @@ tool_result run_tool(const tool_call &call)
 		survey(dir, r, false);
 		std::vector<std::string> argv = { "env", "-C", dir.string() };
 		argv.insert(argv.end(), call.env.begin(), call.env.end());
+		argv.insert(argv.end(), call.wrapper.begin(), call.wrapper.end());
 		static const std::vector<std::string> tool = tool_command();
 		argv.insert(argv.end(), tool.begin(), tool.end());
 		argv.insert(argv.end(), call.args.begin(), call.args.end());

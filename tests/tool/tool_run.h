@@ -20,6 +20,8 @@ struct tool_call {
 	std::map<std::string, std::string> files;
 	std::vector<std::string> dirs;
 	std::map<std::string, std::string> links;
+	// A program and its arguments that run the tool (after env), in the same directory.
+	std::vector<std::string> wrapper = {};
 };
 
 // status (exit status, or 128 + signal), out and err, and the directory's paths.

@@ -2,6 +2,7 @@
 // the node's properties, records and the never-filled parts from the public
 // header's own offsets; and the leaves and value texts that decode and diff share.
 #include "block_fields.h"
+#include "tools/hex_text.h"
 
 #include "qv7042_adsp/qv7042_props.h"
 
@@ -339,12 +340,7 @@ std::string leaf_text(const block_leaf &leaf, const unsigned char *b)
 		return buf;
 	}
 	default: {
-		std::string s;
-		for (unsigned i = 0; i < leaf.size; i++) {
-			snprintf(buf, sizeof(buf), "%s%02x", i ? " " : "", b[leaf.offset + i]);
-			s += buf;
-		}
-		return s;
+		return hex_pairs(b + leaf.offset, leaf.size);
 	}
 	}
 }

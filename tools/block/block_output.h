@@ -1,4 +1,4 @@
-// Writing a block out: as a hex dump, or as raw bytes to the file -o names.
+// The hex dump of a block (the raw bytes -o writes are output_target.h's).
 #ifndef BLOCK_OUTPUT_H
 #define BLOCK_OUTPUT_H
 

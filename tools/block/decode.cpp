@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 ordered_json set_ref(uint32_t index)
@@ -159,6 +160,10 @@ void check_block_size(const std::string &where, size_t size)
 
 std::vector<unsigned char> load_block_file(const std::string &path)
 {
+	// A file of another size is told by its size, not read.
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+		check_block_size(path, (size_t)st.st_size);
 	std::vector<char> bytes = read_file(path);
 	check_block_size(path, bytes.size());
 	return std::vector<unsigned char>(bytes.begin(), bytes.end());

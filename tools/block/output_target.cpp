@@ -64,8 +64,8 @@ bool take_prefix(std::string_view &rest, std::string_view prefix)
 // /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N and /proc/<this
 // process>/fd/N name a descriptor, not a path: the link's text is "pipe:[…]"
 // or the name the file had when it was opened. Writing to the descriptor is
-// what the user means by them. Matched by hand: compiling a std::regex for
-// this cost a sixth of a whole run's instructions.
+// what the user means by them. Matched by hand: a std::regex is compiled anew
+// on every run, a large part of a whole run (docs/bench.md).
 // A descriptor of another process (/proc/<pid>/fd/N, also through
 // task/<tid>/) is not a path either: its link's text is that process's name
 // for the file, or "pipe:[…]", or a deleted file's old name, so the tool

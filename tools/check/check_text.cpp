@@ -1,8 +1,8 @@
 // The pieces check's messages are built from: quoting, lists, hex bytes and
 // small counts in words.
 #include "check_parts.h"
+#include "tools/hex_text.h"
 
-#include <cstdio>
 
 namespace check_detail {
 std::string in_quotes(const std::string &s)
@@ -20,13 +20,8 @@ std::string join(const std::vector<std::string> &v, const char *sep)
 
 std::string hex_bytes(const std::vector<unsigned char> &v, size_t from, size_t to)
 {
-	std::string s;
-	char b[4];
-	for (size_t i = from; i < to && i < v.size(); i++) {
-		snprintf(b, sizeof(b), "%02x", v[i]);
-		s += (s.empty() ? "" : " ") + std::string(b);
-	}
-	return s;
+	size_t end = to < v.size() ? to : v.size();
+	return from < end ? hex_pairs(v.data() + from, end - from) : std::string();
 }
 
 // A value dtc wrote from a string: printable bytes, terminated.

@@ -189,17 +189,15 @@ observed_parse observe_parse(const dt_blob &blob, int node_offset)
 dt_blob with_property(const dt_blob &blob, int node_offset, const std::string &name,
 		      const std::vector<unsigned char> &value)
 {
-	std::string path;
-	int rc = dt_node_path(blob.data.data(), node_offset, path);
+	// fdt_open_into copies the structure block as it is, so the node keeps
+	// its offset in the copy: no walk to find it again by its path (which,
+	// with two nodes of one name, could find the other).
+	std::vector<char> out(blob.data.size() + value.size() + name.size() + 64);
+	int rc = fdt_open_into(blob.data.data(), out.data(), (int)out.size());
+	if (rc == 0)
+		rc = fdt_setprop(out.data(), node_offset, name.c_str(), value.data(), (int)value.size());
 	if (rc != 0)
 		throw tool_error(blob.path, fdt_strerror(rc));
-	std::vector<char> out(blob.data.size() + value.size() + name.size() + 64);
-	rc = fdt_open_into(blob.data.data(), out.data(), (int)out.size());
-	int node = rc == 0 ? fdt_path_offset(out.data(), path.c_str()) : rc;
-	if (node >= 0)
-		rc = fdt_setprop(out.data(), node, name.c_str(), value.data(), (int)value.size());
-	if (node < 0 || rc != 0)
-		throw tool_error(blob.path, fdt_strerror(node < 0 ? node : rc));
 	return dt_blob{ blob.path, std::move(out) };
 }
 

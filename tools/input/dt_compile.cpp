@@ -78,13 +78,18 @@ const std::vector<std::string> cpp_dropped_environment = {
 	"SUNPRO_DEPENDENCIES", "GCC_COMPARE_DEBUG", "GCC_EXTRA_DIAGNOSTIC_OUTPUT",
 };
 
+// Text of a flattened tree is larger than the blob (a byte is written as two
+// digits and a space, a cell as up to ten characters, with line markers
+// between): cpp's output is cut far beyond what a 2 MiB blob takes.
+const size_t max_cpp_output = 16 * dt_max_blob;
+
 // The two directories a kernel tree's .dts files are compiled with.
 const char *const kernel_dirs[] = { "include", "scripts/dtc/include-prefixes" };
 
 // The name at the first place in message where prefix, a name of at least
 // one character and none of stops, and suffix follow each other; "" if none.
-// Matched by hand: compiling a std::regex for it cost more than half of a
-// failed run's instructions.
+// Matched by hand: a std::regex is compiled anew on every run, which cost more
+// than the rest of a failed run (docs/bench.md).
 std::string name_between(const std::string &message, const std::string &prefix, const char *stops,
 			 const std::string &suffix)
 {
@@ -215,7 +220,9 @@ std::vector<char> run_dtc(const std::string &where, const std::string &text,
 		dtc.push_back(d);
 	}
 	dtc.push_back("-");
-	program_result r = run_program(dtc, text);
+	program_result r = run_program(dtc, text, {}, dt_max_blob);
+	if (r.out_cut)
+		throw tool_error(where, "the compiled tree passes " + too_large_for_a_tree(std::to_string(dt_max_blob)));
 	if (r.status != 0)
 		failed(where, "dtc", r, include_dirs);
 	return std::vector<char>(r.out.begin(), r.out.end());
@@ -239,7 +246,11 @@ std::vector<char> dt_compile_source(const std::string &where, const std::string 
 		cpp.push_back(d);
 	}
 	cpp.insert(cpp.end(), { "-undef", "-D__DTS__", "-x", "assembler-with-cpp", path });
-	program_result r = run_program(cpp, path == "-" ? text : "", cpp_dropped_environment);
+	program_result r = run_program(cpp, path == "-" ? text : "", cpp_dropped_environment, max_cpp_output);
+	if (r.out_cut)
+		throw tool_error(where, "cpp's output passes " + std::to_string(max_cpp_output) +
+						" bytes, more than the source of any flattened tree needs (its "
+						"macros expand without end?)");
 	if (r.status != 0)
 		failed(where, "cpp", r, dirs);
 	// dtc's own /include/ is searched in the same directories.

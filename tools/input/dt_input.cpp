@@ -18,10 +18,7 @@ const char stdin_name[] = "standard input";
 namespace {
 std::vector<char> read_stdin()
 {
-	std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-	if (std::cin.bad())
-		throw tool_error(stdin_name, "read failed");
-	return bytes;
+	return read_bounded(0, stdin_name, dt_max_blob);
 }
 } // namespace
 
@@ -32,6 +29,8 @@ bool is_dtb(const std::vector<char> &bytes)
 
 dt_blob dt_from_bytes(const std::string &where, std::vector<char> bytes)
 {
+	if (bytes.size() > dt_max_blob)
+		throw tool_error(where, too_large_for_a_tree(std::to_string(bytes.size())));
 	if (bytes.size() < sizeof(struct fdt_header))
 		throw tool_error(where, "truncated device tree blob (" + std::to_string(bytes.size()) +
 						" bytes)");

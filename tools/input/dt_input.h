@@ -9,8 +9,9 @@
 
 struct dt_blob {
 	std::string path;       // where it came from, for messages
-	// A DTB: one loaded from input passed fdt_check_full(); check's probe
-	// trees (observe.h) are built in memory and may not.
+	// A DTB: one loaded from input passed fdt_check_full(), one with
+	// overlays applied was written by libfdt from such; check's probe trees
+	// (observe.h) are built in memory and may not.
 	std::vector<char> data;
 	bool from_source = false; // compiled here, with -@: a label it lacks was never written
 };

@@ -186,8 +186,8 @@ dt_blob dt_apply_overlay(dt_blob base, const dt_blob &overlay)
 		throw tool_error(path, why_not_applied(base, overlay, rc));
 	fdt_pack(merged.data());
 	merged.resize(fdt_totalsize(merged.data()));
-	bool from_source = base.from_source;
-	base = dt_from_bytes(base.path, std::move(merged));
-	base.from_source = from_source;
+	// libfdt wrote the applied tree from two checked ones, so it is not
+	// checked again: fdt_check_full walks a tree once a run, when it is read.
+	base.data = std::move(merged);
 	return base;
 }

@@ -4,12 +4,51 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 extern "C" {
 #include <libfdt.h>
+}
+
+std::string too_large_for_a_tree(const std::string &bytes)
+{
+	return bytes + " bytes, larger than a flattened tree can hold (arm64 Linux boots from " +
+	       std::to_string(dt_max_blob) + " at most)";
+}
+
+std::vector<char> read_bounded(int fd, const std::string &where, size_t limit)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		throw tool_error(where, strerror(errno));
+	if (S_ISDIR(st.st_mode))
+		throw tool_error(where, "is a directory");
+	if (S_ISREG(st.st_mode) && (unsigned long long)st.st_size > limit)
+		throw tool_error(where, too_large_for_a_tree(std::to_string(st.st_size)));
+	// A regular file in one read of its size; a pipe in large ones, one byte
+	// past the limit at most.
+	std::vector<char> bytes(S_ISREG(st.st_mode) ? (size_t)st.st_size + 1 : 65536);
+	size_t got = 0;
+	for (;;) {
+		if (got == bytes.size())
+			bytes.resize(std::min(bytes.size() * 2, limit + 1));
+		ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			throw tool_error(where, "read failed");
+		if (n == 0)
+			break;
+		got += (size_t)n;
+		if (got > limit)
+			throw tool_error(where, too_large_for_a_tree("more than " + std::to_string(limit)) +
+							", not read further");
+	}
+	bytes.resize(got);
+	return bytes;
 }
 
 std::vector<char> read_file(const std::string &path)
@@ -19,13 +58,17 @@ std::vector<char> read_file(const std::string &path)
 		throw tool_error(path, strerror(errno));
 	if (S_ISDIR(st.st_mode))
 		throw tool_error(path, "is a directory");
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+	if (fd < 0)
 		throw tool_error(path, strerror(errno));
-	std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if (in.bad())
-		throw tool_error(path, "read failed");
-	return bytes;
+	try {
+		std::vector<char> bytes = read_bounded(fd, path, dt_max_blob);
+		close(fd);
+		return bytes;
+	} catch (...) {
+		close(fd);
+		throw;
+	}
 }
 
 bool is_directory(const std::string &path)

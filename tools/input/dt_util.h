@@ -19,9 +19,19 @@ inline constexpr size_t dt_max_blob = 2u << 20;
 // drivers/of/fdt.c), an overlay's included; real trees stay near ten.
 inline constexpr int dt_max_depth = 64;
 
-// Reads a whole file; throws tool_error with the system's reason (or "is a
-// directory").
+// Reads a whole file of at most dt_max_blob bytes; throws tool_error with
+// the system's reason (or "is a directory"), or, before reading it whole,
+// that it is larger than a flattened tree.
 std::vector<char> read_file(const std::string &path);
+
+// The same from an open descriptor (standard input: a file or a pipe), with
+// where for messages: a file larger than limit is refused by its size, a
+// stream once it has given one byte more.
+std::vector<char> read_bounded(int fd, const std::string &where, size_t limit);
+
+// "<bytes> bytes, larger than a flattened tree can hold (arm64 Linux boots
+// from 2097152 at most)".
+std::string too_large_for_a_tree(const std::string &bytes);
 
 // True when path names a directory (following links).
 bool is_directory(const std::string &path);

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +51,7 @@ struct walk {
 
 std::string too_large(size_t bytes)
 {
-	return std::to_string(bytes) + " bytes, larger than a flattened tree can hold (arm64 Linux boots " +
-	       "from " + std::to_string(max_blob) + " at most)";
+	return too_large_for_a_tree(std::to_string(bytes));
 }
 
 void grow(walk &w, size_t bytes, const std::string &at)
@@ -216,28 +216,85 @@ live_node read_node(walk &w, const std::string &dir, const std::string &name, in
 	return n;
 }
 
-int write_node(void *fdt, const live_node &n)
-{
-	int rc = fdt_begin_node(fdt, n.name.c_str());
-	for (const auto &[name, value] : n.properties)
-		rc = rc ? rc : fdt_property(fdt, name.c_str(), value.data(), (int)value.size());
-	for (const live_node &c : n.children)
-		rc = rc ? rc : write_node(fdt, c);
-	return rc ? rc : fdt_end_node(fdt);
-}
+// The blob written by hand, in libfdt's layout (header, an empty reserve map,
+// the structure, the names), with each name stored once and found in a hash
+// table: libfdt's sequential writer looks each new name up by a scan of all
+// the names so far, which for a node of many properties is the square of
+// the tree's size. The walk above counted these very bytes.
+struct blob_writer {
+	std::vector<char> out;
+	std::string names;
+	std::unordered_map<std::string, uint32_t> offsets;
+
+	void word(uint32_t v)
+	{
+		char b[4] = { (char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v };
+		out.insert(out.end(), b, b + 4);
+	}
+	void padded(const char *data, size_t n)
+	{
+		out.insert(out.end(), data, data + n);
+		out.resize(out.size() + (aligned(n) - n), '\0');
+	}
+	uint32_t name_offset(const std::string &name)
+	{
+		auto [it, added] = offsets.emplace(name, (uint32_t)names.size());
+		if (added)
+			names.append(name.c_str(), name.size() + 1);
+		return it->second;
+	}
+	// Iterative, so no depth of nodes is a depth of calls.
+	void tree(const live_node &root)
+	{
+		std::vector<std::pair<const live_node *, size_t>> open = { { &root, 0 } };
+		word(FDT_BEGIN_NODE);
+		padded(root.name.c_str(), root.name.size() + 1);
+		while (!open.empty()) {
+			auto &[n, next] = open.back();
+			if (next == 0)
+				for (const auto &[name, value] : n->properties) {
+					word(FDT_PROP);
+					word((uint32_t)value.size());
+					word(name_offset(name));
+					padded(value.data(), value.size());
+				}
+			if (next == n->children.size()) {
+				word(FDT_END_NODE);
+				open.pop_back();
+				continue;
+			}
+			const live_node *c = &n->children[next++];
+			word(FDT_BEGIN_NODE);
+			padded(c->name.c_str(), c->name.size() + 1);
+			open.push_back({ c, 0 });
+		}
+		word(FDT_END);
+	}
+};
 
 std::vector<char> blob_of(const walk &w, const live_node &root)
 {
-	std::vector<char> buf(w.size + 256);
-	void *fdt = buf.data();
-	int rc = fdt_create(fdt, (int)buf.size());
-	rc = rc ? rc : fdt_finish_reservemap(fdt);
-	rc = rc ? rc : write_node(fdt, root);
-	rc = rc ? rc : fdt_finish(fdt);
-	if (rc != 0)
-		throw tool_error(w.root, std::string("cannot build a device tree blob: ") + fdt_strerror(rc));
-	buf.resize(fdt_totalsize(fdt));
-	return buf;
+	const uint32_t header = sizeof(struct fdt_header), rsvmap = 16;
+	blob_writer b;
+	b.out.reserve(w.size);
+	b.out.resize(header + rsvmap, '\0');
+	b.tree(root);
+	uint32_t structure = (uint32_t)b.out.size() - header - rsvmap;
+	b.out.insert(b.out.end(), b.names.begin(), b.names.end());
+	void *fdt = b.out.data();
+	fdt_set_magic(fdt, FDT_MAGIC);
+	fdt_set_totalsize(fdt, (uint32_t)b.out.size());
+	fdt_set_off_mem_rsvmap(fdt, header);
+	fdt_set_off_dt_struct(fdt, header + rsvmap);
+	fdt_set_off_dt_strings(fdt, header + rsvmap + structure);
+	fdt_set_version(fdt, 17);
+	fdt_set_last_comp_version(fdt, 16);
+	fdt_set_size_dt_strings(fdt, (uint32_t)b.names.size());
+	fdt_set_size_dt_struct(fdt, structure);
+	if (b.out.size() > w.size)
+		throw tool_error(w.root, "cannot build a device tree blob: " + std::to_string(b.out.size()) +
+						 " bytes, more than the " + std::to_string(w.size) + " counted");
+	return b.out;
 }
 
 // "tree/" and "tree" are the same directory, and name the same node.

@@ -26,6 +26,9 @@ void close_fd(int &fd)
 	fd = -1;
 }
 
+// A compiler's message is kept to this; the rest is a flood of the same.
+const size_t max_err = 1u << 20;
+
 // The running child's process group, for the handler.
 volatile sig_atomic_t child_group = 0;
 
@@ -98,7 +101,7 @@ struct sigpipe_hold {
 } // namespace
 
 program_result run_program(const std::vector<std::string> &argv, const std::string &input,
-			   const std::vector<std::string> &drop_env)
+			   const std::vector<std::string> &drop_env, size_t max_out)
 {
 	int in[2], out[2], err[2], status_pipe[2];
 	if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC) ||
@@ -172,10 +175,18 @@ program_result run_program(const std::vector<std::string> &argv, const std::stri
 					continue;
 				char buf[65536];
 				ssize_t n = read(fds[i], buf, sizeof(buf));
+				std::string &into = i == 1 ? r.out : r.err;
+				size_t room = (i == 1 ? max_out : max_err) - std::min(into.size(), i == 1 ? max_out : max_err);
 				if (n > 0)
-					(i == 1 ? r.out : r.err).append(buf, (size_t)n);
+					into.append(buf, std::min((size_t)n, room));
 				else if (n == 0 || errno != EINTR)
 					close_fd(fds[i]);
+				if (i == 1 && n > 0 && (size_t)n > room) {
+					r.out_cut = true;
+					kill(-pid, SIGKILL);
+					close_fd(fds[0]);
+					close_fd(fds[1]);
+				}
 			}
 		}
 	}

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <strings.h>
 #include <tuple>
+#include <unordered_set>
 
 extern "C" {
 #include <libfdt.h>
@@ -168,12 +169,6 @@ int by_label(const void *fdt, const std::string &label, const std::string &rest)
 	return fdt_path_offset(fdt, (target[0] + rest).c_str());
 }
 
-std::vector<std::string> all_paths(const void *fdt)
-{
-	std::vector<std::string> out;
-	dt_walk(fdt, [&](int, const dt_line &line) { out.push_back(dt_line_path(fdt, line)); });
-	return out;
-}
 
 std::vector<std::string> names_in(const void *fdt, const char *node_path)
 {
@@ -204,6 +199,13 @@ std::vector<std::string> components(const std::string &path)
 	return out;
 }
 
+// One component of a path as asked against one of a node's: as libfdt
+// does, "soc" names "soc@0" too.
+bool same_name(const std::string &w, const std::string &h)
+{
+	return w == h || (w.find('@') == std::string::npos && h.rfind(w + "@", 0) == 0);
+}
+
 // The three candidates nearest to what was asked for: those that share the
 // most leading components with it, then those as deep as it, then by the
 // last component (the node's own name is what is usually right), then by the
@@ -214,11 +216,7 @@ std::string three_nearest(const std::string &asked, std::vector<std::string> can
 	auto score = [&](const std::string &c) {
 		std::vector<std::string> have = components(c);
 		size_t common = 0;
-		// As libfdt does, "soc" names "soc@0" too.
-		auto same = [](const std::string &w, const std::string &h) {
-			return w == h || (w.find('@') == std::string::npos && h.rfind(w + "@", 0) == 0);
-		};
-		while (common < want.size() && common < have.size() && same(want[common], have[common]))
+		while (common < want.size() && common < have.size() && same_name(want[common], have[common]))
 			common++;
 		size_t depth = have.size() > want.size() ? have.size() - want.size() : want.size() - have.size();
 		return std::make_tuple(want.size() - common, depth, edit_distance(last_part(asked), last_part(c)),
@@ -234,6 +232,58 @@ std::string three_nearest(const std::string &asked, std::vector<std::string> can
 	return out;
 }
 
+// The three paths of the tree nearest to asked, as three_nearest orders them,
+// without writing out every node's path (a tree 100,000 deep holds paths of
+// ten billion bytes in all). One walk scores each node by three_nearest's
+// first three keys, which need only the node's name and what its parent
+// shared with asked; the paths are written only for the nodes of the best
+// scores, whole groups of equal ones, until they give three paths.
+std::string three_nearest_paths(const void *fdt, const std::string &asked)
+{
+	const std::vector<std::string> want = components(asked);
+	const std::string asked_last = last_part(asked);
+	using key = std::tuple<size_t, size_t, size_t>;
+	std::vector<std::pair<key, int>> scored;
+	// Per depth of the walk: the path's components so far, and how many of
+	// the first of them are asked's.
+	std::vector<std::pair<size_t, size_t>> above;
+	dt_walk(fdt, [&](int node, const dt_line &line) {
+		size_t depth = line.size() - 1;
+		const char *raw = depth ? fdt_get_name(fdt, node, nullptr) : "";
+		std::string name = raw ? raw : "";
+		auto [parts, common] = depth ? above[depth - 1] : std::pair<size_t, size_t>{ 0, 0 };
+		for (const std::string &part : components(name)) {
+			if (common == parts && common < want.size() && same_name(want[common], part))
+				common++;
+			parts++;
+		}
+		above.resize(depth);
+		above.push_back({ parts, common });
+		size_t apart = parts > want.size() ? parts - want.size() : want.size() - parts;
+		scored.push_back({ { want.size() - common, apart, edit_distance(asked_last, last_part(name)) }, node });
+	});
+	std::sort(scored.begin(), scored.end());
+	std::vector<std::string> paths;
+	for (size_t taken = 0; taken < scored.size();) {
+		size_t end = taken;
+		while (end < scored.size() && (end < 3 || scored[end].first == scored[end - 1].first))
+			end++;
+		std::unordered_set<int> wanted;
+		for (size_t i = taken; i < end; i++)
+			wanted.insert(scored[i].second);
+		dt_walk(fdt, [&](int node, const dt_line &line) {
+			if (wanted.count(node))
+				paths.push_back(dt_line_path(fdt, line));
+		});
+		taken = end;
+		std::vector<std::string> distinct = paths;
+		std::sort(distinct.begin(), distinct.end());
+		if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() >= 3)
+			break;
+	}
+	return three_nearest(asked, paths);
+}
+
 int resolve(const dt_blob &blob, const std::string &spec)
 {
 	const void *fdt = blob.data.data();
@@ -241,7 +291,7 @@ int resolve(const dt_blob &blob, const std::string &spec)
 		int off = fdt_path_offset(fdt, spec.c_str());
 		if (off < 0)
 			throw tool_error(blob.path, "node " + spec + ": no such node; nearest: " +
-							    three_nearest(spec, all_paths(fdt)));
+							    three_nearest_paths(fdt, spec));
 		return off;
 	}
 	std::string name = spec[0] == '&' ? spec.substr(1) : spec;

@@ -1,9 +1,8 @@
 // Property lines of one node, for a program that builds its own tree from them.
 #include "node_text.h"
 #include "tools/input/dt_util.h"
+#include "tools/hex_text.h"
 #include "tools/shown_text.h"
-
-#include <cstdio>
 
 std::string node_property_lines(const dt_blob &blob, int node)
 {
@@ -14,11 +13,7 @@ std::string node_property_lines(const dt_blob &blob, int node)
 		out += shown(p.name);
 		if (p.len > 0) {
 			out += " = [";
-			for (int i = 0; i < p.len; i++) {
-				char hex[4];
-				snprintf(hex, sizeof(hex), i ? " %02x" : "%02x", p.value[i]);
-				out += hex;
-			}
+			out += hex_pairs(p.value, (size_t)p.len);
 			out += ']';
 		}
 		out += ";\n";

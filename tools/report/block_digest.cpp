@@ -1,11 +1,11 @@
 // SHA-256 from nettle (Debian's nettle-dev), linked statically into the tool
 // like libfdt.
 #include "block_digest.h"
+#include "tools/hex_text.h"
 
 #include <nettle/base64.h>
 #include <nettle/sha2.h>
 
-#include <cstdio>
 
 namespace {
 std::string digest(const std::string &bytes)
@@ -22,11 +22,8 @@ std::string digest(const std::string &bytes)
 std::string sha256_hex(const std::string &bytes)
 {
 	std::string out;
-	char h[3];
-	for (unsigned char c : digest(bytes)) {
-		snprintf(h, sizeof(h), "%02x", c);
-		out += h;
-	}
+	for (unsigned char c : digest(bytes))
+		append_hex_byte(out, c);
 	return out;
 }
 
