@@ -116,6 +116,17 @@ std::string flat_chips(int n)
 	return w.end().finish();
 }
 
+std::string chip_chain(int n)
+{
+	tree_writer w;
+	w.begin("");
+	for (int i = 0; i < n; i++)
+		w.begin("n").prop("compatible", std::string("qv7042,adsp", 12));
+	for (int i = 0; i < n; i++)
+		w.end();
+	return w.end().finish();
+}
+
 std::string many_properties(int n)
 {
 	tree_writer w;

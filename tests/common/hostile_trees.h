@@ -43,6 +43,7 @@ std::string deep_overlay(int levels);
 // a node whose name is n bytes long, with a property of such a name.
 std::string deep_tree(int levels);
 std::string flat_chips(int n);
+std::string chip_chain(int n); // n chip nodes, each under the last
 std::string many_properties(int n);
 std::string long_names(size_t n);
 

@@ -203,6 +203,10 @@ const hostile_case hostile_cases[] = {
 	  "qv7042-dts: error: deep.dtb: node /nonexistent: no such node; nearest: " },
 	{ "40000_chip_nodes", [] { return file_map{ { "flat.dtb", flat_chips(40000) } }; }, { "parse", "flat.dtb" },
 	  2, "qv7042-dts: error: flat.dtb: 40000 nodes with compatible \"qv7042,adsp\": /wlc@0, /wlc@1, " },
+	// Their paths add up to the square of the chain: the list stops at the
+	// tree's size and says how many more there are.
+	{ "30000_chip_nodes_each_under_the_last", [] { return file_map{ { "chain.dtb", chip_chain(30000) } }; },
+	  { "parse", "chain.dtb" }, 2, "qv7042-dts: error: chain.dtb: 30000 nodes with compatible \"qv7042,adsp\": /n, /n/n, " },
 	{ "chip_node_of_50000_properties", [] { return file_map{ { "props.dtb", many_properties(50000) } }; },
 	  { "check", "props.dtb" }, 1, "" },
 	{ "live_tree_of_50000_property_files", [] { return live_tree_files(50000); },

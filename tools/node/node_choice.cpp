@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <map>
 #include <tuple>
 #include <unordered_set>
 
@@ -69,12 +70,15 @@ int disabled_at(const void *fdt, const dt_line &line)
 // enabled, the compatible strings that may be a typo of the chip's, and whether
 // the tree is an overlay. A failed choice then reports from what the walk saw,
 // so that it walks the tree no more than a successful one does.
+// Nodes are kept by offset, not by their line: a line is as long as the tree
+// is deep, and a tree of chips each under the last would keep the square of
+// its size.
 struct tree_scan {
-	std::vector<dt_line> chips, enabled;
+	std::vector<int> chips, enabled;
 	// Compatible strings whose length is within two of the chip's: only
 	// those can be within two edits of it. Each points into the tree.
 	struct candidate {
-		dt_line line;
+		int node;
 		const char *text;
 		size_t len;
 	};
@@ -86,9 +90,14 @@ tree_scan scan_tree(const void *fdt)
 {
 	tree_scan t;
 	const size_t want = strlen(qv7042_compatible);
+	// Per depth of the walk: whether that node or one above it stops the probe.
+	std::vector<bool> stopped;
 
 	dt_walk(fdt, [&](int node, const dt_line &line) {
 		t.overlay = t.overlay || dt_overlay_mark(fdt, node, (int)line.size() - 1);
+		const size_t depth = line.size() - 1;
+		stopped.resize(depth);
+		stopped.push_back((depth > 0 && stopped[depth - 1]) || !own_status_ok(fdt, node));
 
 		int len = 0;
 		const void *v = fdt_getprop(fdt, node, "compatible", &len);
@@ -98,29 +107,66 @@ tree_scan scan_tree(const void *fdt)
 			if (c.size() == want && strncasecmp(c.data(), qv7042_compatible, want) == 0)
 				chip = true;
 			else if (c.size() + 2 >= want && c.size() <= want + 2)
-				t.near_candidates.push_back({ line, c.data(), c.size() });
+				t.near_candidates.push_back({ node, c.data(), c.size() });
 		});
 		if (chip) {
-			t.chips.push_back(line);
-			if (disabled_at(fdt, line) < 0)
-				t.enabled.push_back(line);
+			t.chips.push_back(node);
+			if (!stopped.back())
+				t.enabled.push_back(node);
 		}
 	});
 	return t;
+}
+
+// The paths of the nodes, in the tree's order, from one walk; the walk stops
+// writing them once they hold more bytes than the tree (a chain of nodes has
+// paths of the square of its length), and *more says how many were left out.
+std::map<int, std::string> paths_of(const void *fdt, const std::vector<int> &nodes, size_t *more)
+{
+	std::unordered_set<int> wanted(nodes.begin(), nodes.end());
+	std::map<int, std::string> out;
+	size_t bytes = 0;
+	*more = 0;
+	dt_walk(fdt, [&](int node, const dt_line &line) {
+		if (!wanted.count(node))
+			return;
+		if (bytes > fdt_totalsize(fdt)) {
+			++*more;
+			return;
+		}
+		std::string path = dt_line_path(fdt, line);
+		bytes += path.size();
+		out.emplace(node, std::move(path));
+	});
+	return out;
+}
+
+// ", and N more" for what paths_of left out.
+std::string more_text(size_t more)
+{
+	return more ? ", and " + std::to_string(more) + " more" : "";
 }
 
 // Compatible strings within two edits of the chip's, as "<path> has "<s>"".
 std::string typo_hint(const void *fdt, const tree_scan &t)
 {
 	std::string want = qv7042_compatible;
-	std::string out;
+	std::vector<const tree_scan::candidate *> typos;
+	std::vector<int> nodes;
 	for (const tree_scan::candidate &k : t.near_candidates) {
-		std::string c(k.text, k.len);
-		size_t d = edit_distance(lower_case(c), want);
-		if (d > 0 && d <= 2)
-			out += (out.empty() ? "" : "; ") + dt_line_path(fdt, k.line) + " has \"" + c + "\"";
+		size_t d = edit_distance(lower_case(std::string(k.text, k.len)), want);
+		if (d > 0 && d <= 2) {
+			typos.push_back(&k);
+			nodes.push_back(k.node);
+		}
 	}
-	return out.empty() ? "" : "; likely a typo: " + out;
+	size_t more = 0;
+	std::map<int, std::string> paths = paths_of(fdt, nodes, &more);
+	std::string out;
+	for (const tree_scan::candidate *k : typos)
+		if (paths.count(k->node))
+			out += (out.empty() ? "" : "; ") + paths.at(k->node) + " has \"" + std::string(k->text, k->len) + "\"";
+	return out.empty() ? "" : "; likely a typo: " + out + more_text(more);
 }
 
 // What a fragment of an overlay is applied to: target-path, or the label its
@@ -377,11 +423,11 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 	}
 
 	tree_scan scan = scan_tree(fdt);
-	const std::vector<dt_line> &chips = scan.chips, &enabled = scan.enabled;
-	const std::vector<dt_line> &pick = enabled.empty() ? chips : enabled;
+	const std::vector<int> &chips = scan.chips, &enabled = scan.enabled;
+	const std::vector<int> &pick = enabled.empty() ? chips : enabled;
 	if (pick.size() == 1) {
-		c.offset = pick[0].back();
-		add_notes(fdt, pick[0], c.notes);
+		c.offset = pick[0];
+		add_notes(fdt, dt_line_to(fdt, c.offset), c.notes);
 		return c;
 	}
 	std::string compatible = std::string("compatible \"") + qv7042_compatible + "\"";
@@ -393,9 +439,11 @@ node_choice dt_choose_node(const dt_blob &blob, const std::string &spec)
 		throw tool_error(blob.path, "no node with " + compatible + typo_hint(fdt, scan) +
 						    " (name one with --node PATH)");
 	}
+	size_t more = 0;
 	std::string paths;
-	for (const dt_line &line : pick)
-		paths += (paths.empty() ? "" : ", ") + dt_line_path(fdt, line);
+	for (const auto &[node, path] : paths_of(fdt, pick, &more))
+		paths += (paths.empty() ? "" : ", ") + path;
+	paths += more_text(more);
 	std::string disabled = enabled.empty()	       ? ", all disabled"
 			       : chips.size() > pick.size() ? " (and " + std::to_string(chips.size() - pick.size()) +
 								      " disabled)"
