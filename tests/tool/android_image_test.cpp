@@ -285,6 +285,15 @@ const bad_case bad_cases[] = {
 	{ "entry_compression_unknown", [] { return table_with(entry1 + 16, 5); }, "compression 5", 1 },
 	{ "dtbs_second_truncated", [] { std::string t = tree_a() + tree_b(); return t.substr(0, t.size() - 1); },
 	  "past the end of the file", 1 },
+	{ "dtbs_second_header_cut", [] { return tree_a() + tree_b().substr(0, 20); },
+	  "truncated tree header at offset", 1 },
+	{ "dtbs_second_totalsize_zero",
+	  [] {
+		  std::string t = tree_a() + tree_b();
+		  put_be32(t, tree_a().size() + 4, 0);
+		  return t;
+	  },
+	  "gives totalsize 0, less than its 40-byte header", 1 },
 	{ "vendor_truncated_header", [] { return good_vendor().substr(0, 2000); }, "truncated vendor boot header", -1 },
 	{ "vendor_v4_header_short", [] { return good_vendor().substr(0, 2120); }, "truncated vendor boot header", -1 },
 	{ "vendor_version_2", [] { return vendor_with(8, 2); }, "vendor boot header version 2", -1 },
@@ -307,6 +316,15 @@ const bad_case bad_cases[] = {
 	  },
 	  "past the end of the dtb section", 1 },
 	{ "vendor_table_count", [] { return vendor_with(2116, 0x40000000); }, "cannot fit", -1 },
+	{ "vendor_table_entry_size_zero", [] { return vendor_with(2120, 0); },
+	  "vendor_ramdisk_table_entry_size 0 is smaller than an entry (108 bytes)", -1 },
+	{ "vendor_dtb_second_totalsize_small",
+	  [] {
+		  std::string t = good_vendor();
+		  put_be32(t, 4096 + 4096 + tree_a().size() + 4, 8); // the second tree's totalsize
+		  return t;
+	  },
+	  "gives totalsize 8, less than its 40-byte header", 1 },
 	{ "vendor_bootconfig_past_end", [] { return vendor_with(2124, 0x100000); }, "the bootconfig", -1 },
 	{ "vendor_v3_truncated_dtb", [] { std::string t = good_vendor(3); return t.substr(0, 4096 * 2 + 10); },
 	  "the dtb section", -1 },

@@ -91,6 +91,22 @@ std::string place_sections(std::vector<section> &s, uint64_t header_bytes, uint6
 	return "";
 }
 
+// Why the tree whose magic is at offset at does not fit the left bytes of
+// what ("" when it does, with its totalsize in total).
+std::string tree_misfit(const unsigned char *data, uint64_t at, uint64_t left, const char *what, uint64_t &total)
+{
+	if (left < fdt_header_bytes)
+		return "truncated tree header at offset " + num(at) + " (" + num(left) + " bytes left in " + what + ")";
+	total = be32_at(data + at + 4);
+	if (total < fdt_header_bytes)
+		return "the tree at offset " + num(at) + " gives totalsize " + num(total) + ", less than its " +
+		       num(fdt_header_bytes) + "-byte header";
+	if (total > left)
+		return "the tree at offset " + num(at) + " gives totalsize " + num(total) + ", past the end of " +
+		       what + " (" + num(left) + " bytes left)";
+	return "";
+}
+
 // The trees one after another in [begin, end), exactly filling it; entries are
 // numbered from first. "" when they do.
 std::string read_dtb_run(const unsigned char *data, uint64_t begin, uint64_t end, const char *what,
@@ -102,13 +118,10 @@ std::string read_dtb_run(const unsigned char *data, uint64_t begin, uint64_t end
 		if (left < 4 || be32_at(data + at) != fdt_magic_be)
 			return "the bytes at offset " + num(at) + " of " + what +
 			       " are not a flattened tree (no d00dfeed magic)";
-		if (left < fdt_header_bytes)
-			return "truncated tree header at offset " + num(at) + " (" + num(left) + " bytes left in " +
-			       what + ")";
-		uint64_t total = be32_at(data + at + 4);
-		if (total < fdt_header_bytes || total > left)
-			return "the tree at offset " + num(at) + " gives totalsize " + num(total) + ", past the end of " +
-			       what + " (" + num(left) + " bytes left)";
+		uint64_t total = 0;
+		std::string why = tree_misfit(data, at, left, what, total);
+		if (!why.empty())
+			return why;
 		out.push_back(tree_at(at, total));
 		at += total;
 	}
@@ -125,17 +138,15 @@ image_layout read_dtbs(const unsigned char *data, size_t size)
 	l.format = image_format::dtbs;
 	uint64_t at = 0;
 	while (size - at >= 4 && be32_at(data + at) == fdt_magic_be) {
-		uint64_t left = size - at;
-		uint64_t total = left >= fdt_header_bytes ? be32_at(data + at + 4) : 0;
-		if (total < fdt_header_bytes || total > left) {
+		uint64_t total = 0;
+		std::string why = tree_misfit(data, at, size - at, "the file", total);
+		if (!why.empty()) {
 			if (at == 0) {
 				l.entries.push_back(tree_at(0, size));
 				l.end = size;
 				return l;
 			}
-			return failed(l, "the tree at offset " + num(at) + " gives totalsize " + num(total) +
-						 ", past the end of the file (" + num(left) + " bytes left)",
-				      (int)l.entries.size());
+			return failed(l, why, (int)l.entries.size());
 		}
 		l.entries.push_back(tree_at(at, total));
 		at += total;
@@ -372,6 +383,11 @@ image_layout read_vendor_boot(const unsigned char *data, size_t size)
 		uint64_t table = le32toh(h.vendor_ramdisk_table_size);
 		uint64_t count = le32toh(h.vendor_ramdisk_table_entry_num);
 		uint64_t entry = le32toh(h.vendor_ramdisk_table_entry_size);
+		// An entry shorter than the one the format defines would let any
+		// count fit (0 bytes each), as for the DT table's dt_entry_size.
+		if (count != 0 && entry < vendor_ramdisk_table_entry_bytes)
+			return failed(l, "vendor_ramdisk_table_entry_size " + num(entry) + " is smaller than an entry (" +
+						 num(vendor_ramdisk_table_entry_bytes) + " bytes)");
 		if (count * entry > table)
 			return failed(l, "vendor_ramdisk_table_entry_num " + num(count) + " cannot fit: " + num(count) +
 						 " entries of " + num(entry) + " bytes are more than the table's " +

@@ -88,6 +88,8 @@ static_assert(offsetof(vendor_boot_img_hdr_v4, vendor_ramdisk_table_size) == 211
 static_assert(offsetof(vendor_boot_img_hdr_v4, bootconfig_size) == 2124);
 static_assert(sizeof(vendor_boot_img_hdr_v4) == 2128);
 constexpr uint32_t vendor_boot_img_hdr_v3_size = 2112;
+// One entry of the v4 vendor ramdisk table: size, offset, type, name[32], board_id[16].
+constexpr uint32_t vendor_ramdisk_table_entry_bytes = 108;
 
 // dtbo.img and dtb.img: the DT table header, big-endian.
 struct dt_table_header {
