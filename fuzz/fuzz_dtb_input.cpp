@@ -5,17 +5,13 @@
 // Each input ends in a clear error (tool_error) or in a parse that holds every
 // invariant; anything else (a crash, a hang, a sanitizer report, another
 // exception) is a finding.
-#include "parse_checks.h"
+#include "tool_parse_check.h"
 
 #include "../tools/input/dt_input.h"
 #include "../tools/input/dt_overlay.h"
 #include "hostile_trees.h"
-#include "../tools/node/node_choice.h"
-#include "../tools/parse_run.h"
-#include "../tools/tool_error.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 // The base each overlay is applied to: the base of the hostile trees, labels
@@ -34,26 +30,12 @@ dt_blob overlay_base()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	std::vector<char> bytes(reinterpret_cast<const char *>(data),
-				reinterpret_cast<const char *>(data) + size);
-	try {
-		dt_blob blob = dt_from_bytes("fuzz.dtb", std::move(bytes));
-		if (dt_is_overlay(blob))
-			blob = dt_apply_overlay(overlay_base(), blob);
-		int node = dt_choose_node(blob, "").offset;
-		parse_result r = parse_node(blob, node, 7);
-		if (r.rc != 0)
-			check_failed("result", -1, 0, r.rc);
-		if (r.allocs != 2 || r.frees != 2)
-			check_failed("allocations and releases (the block released after)", -1, 2,
-				     r.allocs != 2 ? r.allocs : r.frees);
-		check_block(r.block.data(), r.block.size());
-		check_log(r.log, r.block.data());
-	} catch (const tool_error &) {
-		// the clear error the tool prints
-	} catch (const std::exception &e) {
-		fprintf(stderr, "not a tool_error: %s\n", e.what());
-		__builtin_trap();
-	}
+	check_tool_parse(
+		[&] {
+			dt_blob blob = dt_from_bytes("fuzz.dtb", std::vector<char>(reinterpret_cast<const char *>(data),
+										   reinterpret_cast<const char *>(data) + size));
+			return dt_is_overlay(blob) ? dt_apply_overlay(overlay_base(), blob) : blob;
+		},
+		"");
 	return 0;
 }

@@ -7,16 +7,12 @@
 // handled in more than linear time shows as a libFuzzer timeout; anything
 // but a tool_error or a parse that holds every invariant is a finding.
 #include "hostile_trees.h"
-#include "parse_checks.h"
+#include "tool_parse_check.h"
 
 #include "../tools/input/dt_input.h"
 #include "../tools/input/dt_util.h"
-#include "../tools/node/node_choice.h"
-#include "../tools/parse_run.h"
-#include "../tools/tool_error.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 struct shape {
@@ -64,20 +60,8 @@ std::string tree_of(const shape &s, const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	const shape s = shape_of(data, size);
-	std::string tree = tree_of(s, data, size);
-	try {
-		dt_blob blob = dt_from_bytes("shape.dtb", std::vector<char>(tree.begin(), tree.end()));
-		int node = dt_choose_node(blob, s.by_missing_path ? "/no/such/node" : "").offset;
-		parse_result r = parse_node(blob, node, 7);
-		if (r.rc != 0)
-			check_failed("result", -1, 0, r.rc);
-		check_block(r.block.data(), r.block.size());
-		check_log(r.log, r.block.data());
-	} catch (const tool_error &) {
-		// the clear error the tool prints
-	} catch (const std::exception &e) {
-		fprintf(stderr, "not a tool_error: %s\n", e.what());
-		__builtin_trap();
-	}
+	const std::string tree = tree_of(s, data, size);
+	check_tool_parse([&] { return dt_from_bytes("shape.dtb", std::vector<char>(tree.begin(), tree.end())); },
+			 s.by_missing_path ? "/no/such/node" : "");
 	return 0;
 }
