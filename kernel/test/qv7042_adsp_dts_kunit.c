@@ -432,12 +432,17 @@ struct parse_case {
 /* A group of fod_para_group: a version and four set names. */
 #define GROUP(version, ...) version "\0" FOUR_NAMES(__VA_ARGS__)
 #define FOUR_NAMES(n1, n2, n3, n4) n1 "\0" n2 "\0" n3 "\0" n4 "\0"
+/* A row of a shared parser's table: its two or four numbers, as strings. */
+#define ROW2(a, b) a "\0" b "\0"
+#define ROW4(a, b, c, d) a "\0" b "\0" c "\0" d "\0"
 /* A group's words in the block: version, reserved, the four set indices. */
 #define GROUP_WORDS(a) (FIELD(multi_tx_config) + (a) * sizeof(struct qv7042_fod_para_group_config))
 /* The count line of a list of n strings. */
 #define COUNT_LINE(n) GROUP_LINE(": array_len=" #n)
 /* A group's summary line: its version in hex and its four texts. */
 #define SUMMARY(text) GROUP_LINE(":" text)
+#define SUMMARY5(version, n1, n2, n3, n4) \
+	SUMMARY(version ", " n1 ", " n2 ", " n3 ", " n4)
 /* The four common sets, one per voltage pair, and the line of a group of them. */
 #define COMMONS "rx_fod_5v_5v_common", "rx_fod_9v_5v_common", "rx_fod_15v_9v_common", \
 	"rx_fod_20v_15v_common"
@@ -490,8 +495,8 @@ static const struct parse_case parse_cases[] = {
 		},
 		.lines = {
 			COUNT_LINE(5),
-			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741"),
 		},
 	},
 	{
@@ -562,8 +567,8 @@ static const struct parse_case parse_cases[] = {
 			ERR_LINE("invalid index of RX_FOD_9V_5V"),
 			ERR_LINE("invalid index of RX_FOD_15V_9V"),
 			ERR_LINE("invalid index of RX_FOD_20V_15V"),
-			SUMMARY("0x8866, rx_fod_5v_5v_commonx, rx_fod_9v_5v_common_x, "
-				"RX_FOD_15V_9V_COMMON, rx_fod_20v_15v_tq57n_"),
+			SUMMARY5("0x8866", "rx_fod_5v_5v_commonx", "rx_fod_9v_5v_common_x",
+				 "RX_FOD_15V_9V_COMMON", "rx_fod_20v_15v_tq57n_"),
 		},
 	},
 	{
@@ -577,8 +582,8 @@ static const struct parse_case parse_cases[] = {
 		.lines = {
 			COUNT_LINE(5),
 			ERR_LINE("invalid index of RX_FOD_9V_5V"),
-			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_common_012345678, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
+			SUMMARY5("0x8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common_012345678",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_common"),
 		},
 	},
 	{
@@ -661,16 +666,15 @@ static const struct parse_case parse_cases[] = {
 				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n")
 				 GROUP("9754", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
 				       "rx_fod_15v_9v_common", "rx_fod_20v_15v_common")),
-			PROP_DEF("rx_temp_para", "-100\0" "0\0" "500\0" "-50\0"
-				 "0\0" "400\0" "1300\0" "380\0"
-				 "400\0" "450\0" "1000\0" "430\0"),
-			PROP_DEF("rx_time_para", "0\0" "1300\0" "1800\0" "1100\0" "3600\0" "900\0"
-				 "7200\0" "700\0" "10800\0" "600\0" "14400\0" "500\0"
-				 "86400\0" "-1\0"),
-			PROP_DEF("rx_mode_cfg_para", "5000\0" "1\0" "9000\0" "2\0" "12000\0" "2\0"
-				 "15000\0" "3\0" "18000\0" "4\0" "20000\0" "5\0"
-				 "5500\0" "6\0" "9500\0" "7\0" "10000\0" "0\0"
-				 "11000\0" "255\0"),
+			PROP_DEF("rx_temp_para", ROW4("-100", "0", "500", "-50")
+				 ROW4("0", "400", "1300", "380") ROW4("400", "450", "1000", "430")),
+			PROP_DEF("rx_time_para", ROW2("0", "1300") ROW2("1800", "1100")
+				 ROW2("3600", "900") ROW2("7200", "700") ROW2("10800", "600")
+				 ROW2("14400", "500") ROW2("86400", "-1")),
+			PROP_DEF("rx_mode_cfg_para", ROW2("5000", "1") ROW2("9000", "2")
+				 ROW2("12000", "2") ROW2("15000", "3") ROW2("18000", "4")
+				 ROW2("20000", "5") ROW2("5500", "6") ROW2("9500", "7")
+				 ROW2("10000", "0") ROW2("11000", "255")),
 		},
 		{
 			AT(RX_FOD_ENTRY(0), "\x00" FOD30), AT(RX_FOD_ENTRY(1), "\x01" FOD30_B),
@@ -713,36 +717,36 @@ static const struct parse_case parse_cases[] = {
 		},
 		{
 			COUNT_LINE(75),
-			SUMMARY("0x8866, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
-			SUMMARY("0x8977, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
-			SUMMARY("0x8a88, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
-			SUMMARY("0x8b99, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_ve741"),
-			SUMMARY("0x8caa, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_tq57n"),
-			SUMMARY("0x8dbb, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_common"),
-			SUMMARY("0x8ecc, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
-			SUMMARY("0x8fdd, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
-			SUMMARY("0x90ee, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
-			SUMMARY("0x91ff, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_common"),
-			SUMMARY("0x9310, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_ve741"),
-			SUMMARY("0x9421, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
-				"rx_fod_15v_9v_tq57n, rx_fod_20v_15v_tq57n"),
-			SUMMARY("0x9532, rx_fod_5v_5v_common, rx_fod_9v_5v_common, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_ve741"),
-			SUMMARY("0x9643, rx_fod_5v_5v_common, rx_fod_9v_5v_tq57n, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_tq57n"),
-			SUMMARY("0x9754, rx_fod_5v_5v_common, rx_fod_9v_5v_rz19k, "
-				"rx_fod_15v_9v_common, rx_fod_20v_15v_common"),
+			SUMMARY5("0x8866", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_common"),
+			SUMMARY5("0x8977", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x8a88", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n"),
+			SUMMARY5("0x8b99", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x8caa", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n"),
+			SUMMARY5("0x8dbb", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common"),
+			SUMMARY5("0x8ecc", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n"),
+			SUMMARY5("0x8fdd", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_common"),
+			SUMMARY5("0x90ee", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x91ff", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_common"),
+			SUMMARY5("0x9310", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x9421", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				 "rx_fod_15v_9v_tq57n", "rx_fod_20v_15v_tq57n"),
+			SUMMARY5("0x9532", "rx_fod_5v_5v_common", "rx_fod_9v_5v_common",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_ve741"),
+			SUMMARY5("0x9643", "rx_fod_5v_5v_common", "rx_fod_9v_5v_tq57n",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_tq57n"),
+			SUMMARY5("0x9754", "rx_fod_5v_5v_common", "rx_fod_9v_5v_rz19k",
+				 "rx_fod_15v_9v_common", "rx_fod_20v_15v_common"),
 		},
 	},
 };

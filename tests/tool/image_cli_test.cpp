@@ -360,6 +360,16 @@ const refusal refusals[] = {
 	  { "parse", "in.img" },
 	  "in.img: 3 entries (0 to 2), and entries 0 and 2 hold the chip node (compatible \"qv7042,adsp\"): "
 	  "name one with --entry N" },
+	// The third entry points at the first's tree: it holds the chip as that one does.
+	{ "a_shared_tree_holds_it_for_each_entry",
+	  [] {
+		  std::string img = dt_table_image({ { t().chip_a }, { t().no_chip }, { t().no_chip } }, 0);
+		  img = with_be32(img, 32 + 2 * 32, (uint32_t)t().chip_a.size());
+		  return std::map<std::string, std::string>{ { "in.img", with_be32(img, 32 + 2 * 32 + 4, 2048) } };
+	  },
+	  { "check", "in.img" },
+	  "in.img: 3 entries (0 to 2), and entries 0 and 2 hold the chip node (compatible \"qv7042,adsp\"): "
+	  "name one with --entry N" },
 	{ "none_holds_the_chip",
 	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().no_chip + t().no_chip } }; },
 	  { "check", "in.dtb" },
@@ -506,6 +516,24 @@ TEST(NodeEntries, ListsEveryEntry)
 	EXPECT_EQ(v["entries"][1]["size"], t().chip_a.size());
 	EXPECT_EQ(v["entries"][1]["chip_nodes"], nlohmann::json::array({ "/i2c@1000/wireless-charger@3b" }));
 	EXPECT_EQ(v["entries"][1]["model"], "Example board for the tool tests");
+}
+
+// Entries that point at one tree are each listed with it, whatever comes between.
+TEST(NodeEntries, SharedTreeListedForEachEntry)
+{
+	std::string img = dt_table_image({ { t().chip_a, 7 }, { t().no_chip, 8 }, { t().no_chip, 7 } }, 1);
+	put_be32(img, 32 + 2 * 32 + 4, 2048); // entry 2 at entry 0's tree
+	put_be32(img, 32 + 2 * 32, (uint32_t)t().chip_a.size());
+	tool_result r = run_with({ { "dtb.img", img } }, { "node", "--entries", "dtb.img" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	std::vector<std::string> lines;
+	for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+		lines.push_back(r.out.substr(at, nl - at));
+	ASSERT_EQ(lines.size(), 4u) << r.out;
+	EXPECT_EQ(lines[1].substr(0, 9), "entry 0: ");
+	EXPECT_EQ(lines[3].substr(0, 9), "entry 2: ");
+	EXPECT_EQ(lines[3].substr(9), lines[1].substr(9));
+	EXPECT_NE(lines[1].find("chip \"/i2c@1000/wireless-charger@3b\""), std::string::npos) << lines[1];
 }
 
 TEST(NodeEntries, FormatGoesWithEntries)

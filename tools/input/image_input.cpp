@@ -11,6 +11,8 @@
 #include <endian.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <map>
+#include <tuple>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -164,4 +166,19 @@ std::string dt_entry_name(const dt_source &s, size_t i)
 dt_blob dt_load_entry(const dt_source &s, size_t i)
 {
 	return s.entries ? load_tree(s, s.layout.entries.at(i), dt_entry_name(s, i)) : s.single;
+}
+
+std::vector<size_t> dt_first_copies(const dt_source &s)
+{
+	std::vector<size_t> first(dt_entry_count(s));
+	std::map<std::tuple<uint64_t, uint64_t, image_compression>, size_t> seen;
+	for (size_t i = 0; i < first.size(); i++) {
+		if (!s.entries) {
+			first[i] = i;
+			continue;
+		}
+		const image_entry &e = s.layout.entries[i];
+		first[i] = seen.emplace(std::make_tuple(e.offset, e.size, e.compression), i).first->second;
+	}
+	return first;
 }

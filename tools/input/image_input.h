@@ -47,4 +47,10 @@ std::string dt_entry_name(const dt_source &s, size_t i);
 // Entry i unpacked and checked as a tree (dt_from_bytes); a tool_error names it.
 dt_blob dt_load_entry(const dt_source &s, size_t i);
 
+// For each entry, the first entry stored in the same bytes (the same offset,
+// size and compression: a DT table may point several entries at one tree),
+// itself when none before it is. An entry of another's bytes is that tree
+// again, so a caller that unpacks and looks at every entry does it once.
+std::vector<size_t> dt_first_copies(const dt_source &s);
+
 #endif

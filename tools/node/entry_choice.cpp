@@ -95,8 +95,15 @@ dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &node_s
 	// Every entry is checked as a tree (a bad one is a bad image), but only a
 	// tree that holds the node is kept.
 	std::vector<size_t> holders;
+	std::vector<bool> holds(n, false);
+	const std::vector<size_t> first = dt_first_copies(s);
 	dt_blob chosen;
 	for (size_t i = 0; i < n; i++) {
+		if (first[i] != i) {
+			if (holds[first[i]])
+				holders.push_back(i);
+			continue;
+		}
 		dt_blob tree = dt_load_entry(s, i);
 		try {
 			tree = finish(std::move(tree));
@@ -105,6 +112,7 @@ dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &node_s
 		}
 		if (dt_lacks_node(tree, node_spec))
 			continue;
+		holds[i] = true;
 		holders.push_back(i);
 		if (holders.size() == 1)
 			chosen = std::move(tree);

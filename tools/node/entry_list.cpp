@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 extern "C" {
 #include <libfdt.h>
@@ -35,7 +36,21 @@ bool first_string(const void *fdt, const char *name, std::string &out)
 
 template <class F> void for_each_entry(const dt_source &s, F f)
 {
+	// An entry stored in another's bytes is listed from that one's summary,
+	// kept only for the trees that later entries share.
+	const std::vector<size_t> first = dt_first_copies(s);
+	std::vector<bool> shared(first.size(), false);
+	for (size_t i = 0; i < first.size(); i++)
+		shared[first[i]] = shared[first[i]] || first[i] != i;
+	std::map<size_t, entry_summary> kept;
 	for (size_t i = 0; i < dt_entry_count(s); i++) {
+		if (first[i] != i) {
+			entry_summary e = kept.at(first[i]);
+			e.index = i;
+			e.fields = &s.layout.entries[i];
+			f(e);
+			continue;
+		}
 		dt_blob tree = dt_load_entry(s, i);
 		entry_summary e{ i, nullptr, 0, tree.data.size(), tree.data.size(), false, false, {}, {}, {} };
 		if (s.entries) {
@@ -48,6 +63,8 @@ template <class F> void for_each_entry(const dt_source &s, F f)
 		e.has_compatible = first_string(fdt, "compatible", e.compatible);
 		for (int node : dt_chip_nodes(tree))
 			e.chips.push_back(dt_node_path(fdt, node));
+		if (shared[i])
+			kept.emplace(i, e);
 		f(e);
 	}
 }
