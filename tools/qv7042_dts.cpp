@@ -125,6 +125,7 @@ tree_options side(const options &o, tree_options s, const char *name)
 	s.node = o.tree.node;
 	s.include_dirs = o.tree.include_dirs;
 	s.side = name;
+	s.entry_option = std::string("--entry-") + (name == std::string("A") ? "a" : "b");
 	return s;
 }
 
