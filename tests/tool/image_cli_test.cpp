@@ -558,6 +558,16 @@ TEST(NodeEntries, SharedTreeListedForEachEntry)
 
 TEST(NodeEntries, FormatGoesWithEntries)
 {
+	// The options that choose or change the tree are refused with --entries, not ignored.
+	for (const char *opt : { "--node", "--entry", "--overlay" }) {
+		std::vector<std::string> args = { "node", "--entries", "in.dtb", opt,
+						  std::string(opt) == "--entry" ? "0" : "in.dtb" };
+		tool_result e = run_with({ { "in.dtb", t().chip_a } }, args);
+		EXPECT_EQ(e.status, 2) << opt;
+		EXPECT_EQ(e.out, "") << opt;
+		EXPECT_EQ(e.err, "qv7042-dts: error: command line: " + std::string(opt) +
+					 " does not go with --entries (the entries are listed as INPUT holds them)\n");
+	}
 	tool_result r = run_with({ { "in.dtb", t().chip_a } }, { "node", "in.dtb", "--format", "json" });
 	EXPECT_EQ(r.status, 2);
 	EXPECT_EQ(r.err, "qv7042-dts: error: command line: --format goes with --entries (the node is printed as text)\n");
