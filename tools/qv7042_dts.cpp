@@ -125,6 +125,7 @@ tree_options side(const options &o, tree_options s, const char *name)
 	s.node = o.tree.node;
 	s.include_dirs = o.tree.include_dirs;
 	s.side = name;
+	s.entry_option = std::string("--entry-") + (name == std::string("A") ? "a" : "b");
 	return s;
 }
 
@@ -193,6 +194,16 @@ int run_report(const options &o)
 int run_node(const options &o)
 {
 	if (o.entries) {
+		// The entries are listed as INPUT holds them: an option that would
+		// choose or change a tree changes nothing, so it is not taken silently.
+		const char *unused = !o.tree.node.empty()      ? "--node"
+				     : o.tree.entry >= 0         ? "--entry"
+				     : !o.tree.overlays.empty() ? "--overlay"
+								 : nullptr;
+		if (unused)
+			throw tool_error("command line", std::string(unused) +
+								 " does not go with --entries (the entries are listed as "
+								 "INPUT holds them)");
 		dt_source s = dt_open_source(o.input, o.tree.include_dirs);
 		emit(o.format == "json" ? json_text(entry_list_json(s)) : entry_list_text(s), o.format != "json");
 		return 0;

@@ -378,6 +378,26 @@ const refusal refusals[] = {
 	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a + t().no_chip } }; },
 	  { "node", "in.dtb", "--node", "/soc/wlc" },
 	  "in.dtb: 2 entries (0 to 1), and none holds the node /soc/wlc: name one with --entry N" },
+	// A side of diff or report names its own option.
+	{ "diff_b_names_entry_b",
+	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a + t().chip_b } }; },
+	  { "diff", "in.dtb", "in.dtb", "--entry-a", "0" },
+	  "in.dtb: 2 entries (0 to 1), and entries 0 and 1 hold the chip node (compatible \"qv7042,adsp\"): "
+	  "name one with --entry-b N" },
+	{ "diff_a_entry_a_out_of_range",
+	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a + t().chip_b } }; },
+	  { "diff", "in.dtb", "in.dtb", "--entry-a", "2", "--entry-b", "0" },
+	  "in.dtb: --entry-a 2: there are 2 entries (0 to 1)" },
+	{ "report_against_names_entry_b",
+	  [] { return std::map<std::string, std::string>{ { "a.dtb", t().chip_a }, { "in.dtb", t().chip_a + t().chip_b } }; },
+	  { "report", "a.dtb", "--against", "in.dtb" },
+	  "in.dtb: 2 entries (0 to 1), and entries 0 and 1 hold the chip node (compatible \"qv7042,adsp\"): "
+	  "name one with --entry-b N" },
+	{ "report_a_names_entry",
+	  [] { return std::map<std::string, std::string>{ { "a.dtb", t().chip_a }, { "in.dtb", t().chip_a + t().chip_b } }; },
+	  { "report", "in.dtb", "--against", "a.dtb" },
+	  "in.dtb: 2 entries (0 to 1), and entries 0 and 1 hold the chip node (compatible \"qv7042,adsp\"): "
+	  "name one with --entry N" },
 	{ "entry_out_of_range",
 	  [] { return std::map<std::string, std::string>{ { "in.dtb", t().chip_a + t().no_chip } }; },
 	  { "parse", "in.dtb", "--entry", "2" }, "in.dtb: --entry 2: there are 2 entries (0 to 1)" },
@@ -538,6 +558,16 @@ TEST(NodeEntries, SharedTreeListedForEachEntry)
 
 TEST(NodeEntries, FormatGoesWithEntries)
 {
+	// The options that choose or change the tree are refused with --entries, not ignored.
+	for (const char *opt : { "--node", "--entry", "--overlay" }) {
+		std::vector<std::string> args = { "node", "--entries", "in.dtb", opt,
+						  std::string(opt) == "--entry" ? "0" : "in.dtb" };
+		tool_result e = run_with({ { "in.dtb", t().chip_a } }, args);
+		EXPECT_EQ(e.status, 2) << opt;
+		EXPECT_EQ(e.out, "") << opt;
+		EXPECT_EQ(e.err, "qv7042-dts: error: command line: " + std::string(opt) +
+					 " does not go with --entries (the entries are listed as INPUT holds them)\n");
+	}
 	tool_result r = run_with({ { "in.dtb", t().chip_a } }, { "node", "in.dtb", "--format", "json" });
 	EXPECT_EQ(r.status, 2);
 	EXPECT_EQ(r.err, "qv7042-dts: error: command line: --format goes with --entries (the node is printed as text)\n");

@@ -33,7 +33,7 @@ dt_blob open_tree(const dt_source &input, const tree_options &o)
 	for (size_t i = 0; i < o.overlays.size(); i++)
 		overlays.push_back(dt_choose_overlay_entry(dt_open_source(o.overlays[i], o.include_dirs),
 							   i < o.overlay_entries.size() ? o.overlay_entries[i] : ""));
-	return dt_choose_entry(input, o.entry, o.node, [&](dt_blob base) {
+	return dt_choose_entry(input, o.entry, o.entry_option, o.node, [&](dt_blob base) {
 		for (const dt_blob &overlay : overlays)
 			base = dt_apply_overlay(std::move(base), overlay);
 		return base;

@@ -16,6 +16,7 @@ struct tree_options {
 	std::vector<std::string> overlays;     // --overlay, in order
 	std::vector<std::string> overlay_entries; // --overlay-entry of each overlay ("": none given)
 	int entry = -1;                        // --entry of an input of entries; -1: the one with the node
+	std::string entry_option = "--entry";  // the option that gives entry, as its errors name it
 	// A side of diff, "A" or "B", named in the errors of the node's choice.
 	// A side may also be a block file, or a tree without the node: then
 	// chip_node's block or absent says so, and there is no node.

@@ -82,11 +82,11 @@ std::string overlay_entry_spec_check(const std::string &spec)
 	return why;
 }
 
-dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &node_spec,
-			const std::function<dt_blob(dt_blob)> &finish)
+dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &option,
+			const std::string &node_spec, const std::function<dt_blob(dt_blob)> &finish)
 {
 	if (entry >= 0) {
-		check_index(s, entry, "--entry");
+		check_index(s, entry, option.c_str());
 		return finish(dt_load_entry(s, (size_t)entry));
 	}
 	size_t n = dt_entry_count(s);
@@ -125,7 +125,7 @@ dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &node_s
 	throw tool_error(s.name, entries_text(n) + ", and " +
 					 (holders.empty() ? "none holds " + node
 					  : "entries " + index_list(holders) + " hold " + node) +
-					 ": name one with --entry N");
+					 ": name one with " + option + " N");
 }
 
 dt_blob dt_choose_overlay_entry(const dt_source &s, const std::string &spec)

@@ -13,9 +13,9 @@
 // the node that node_spec names ("": one with the chip's compatible). With
 // one entry, that one. The tree returned is finish's. Throws tool_error,
 // saying, when no single entry holds the node, how many there are and which
-// hold it.
-dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &node_spec,
-			const std::function<dt_blob(dt_blob)> &finish);
+// hold it, and to name one with option (--entry, or diff's --entry-a...).
+dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &option,
+			const std::string &node_spec, const std::function<dt_blob(dt_blob)> &finish);
 
 // spec: "" (the only entry), an index, or id=X[,rev=Y] (decimal or 0x hex)
 // matched against a DT table's fields. Throws tool_error.
