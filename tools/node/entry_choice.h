@@ -17,11 +17,11 @@
 dt_blob dt_choose_entry(const dt_source &s, int entry, const std::string &option,
 			const std::string &node_spec, const std::function<dt_blob(dt_blob)> &finish);
 
-// spec: "" (the only entry), an index, or id=X[,rev=Y] (decimal or 0x hex)
+// The --overlay-entry text: "" (the only entry), an index, or id=X[,rev=Y] (decimal or 0x hex),
 // matched against a DT table's fields. Throws tool_error.
 dt_blob dt_choose_overlay_entry(const dt_source &s, const std::string &spec);
 
-// The indexes the spec may name: "" when it is well formed, else why not.
+// Whether an --overlay-entry text is well formed: "" when it is, else why not.
 std::string overlay_entry_spec_check(const std::string &spec);
 
 #endif
